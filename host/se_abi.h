@@ -1,0 +1,182 @@
+/* The plain C interface between a host and a module deliverable: records, events, opcodes. */
+#ifndef SE_ABI_H
+#define SE_ABI_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- Versions and magic ------------------------------------------------------------------- */
+
+#define SE_PLUG_MAGIC 0x47554C50u /* "PLUG", first character in the lowest byte */
+#define SE_ABI_VERSION 1
+#define SE_SDK_VERSION 2230
+
+/* Four characters packed into 32 bits, the first character in the lowest byte. */
+#define SE_FOURCC(a, b, c, d) \
+    ((uint32_t)(uint8_t)(a) | ((uint32_t)(uint8_t)(b) << 8) | ((uint32_t)(uint8_t)(c) << 16) | \
+     ((uint32_t)(uint8_t)(d) << 24))
+
+/* ---- Module description ------------------------------------------------------------------- */
+
+/* Filled by getModuleProperties. The host zeroes it (or sets hostField) before the call. */
+typedef struct SEModuleInfo {
+    const char* name;
+    const char* identifier;
+    const char* about;
+    int32_t hostField;  /* left as the host set it */
+    int32_t flags;
+    int32_t sdkVersion; /* written for every index */
+} SEModuleInfo;
+
+/* ---- Pins --------------------------------------------------------------------------------- */
+
+enum SEPinDirection { SE_DIR_IN = 0, SE_DIR_OUT = 1 };
+
+enum SEPinKind {
+    SE_KIND_LIST = 0,  /* int16_t; list text gives labels by position or label=value pairs */
+    SE_KIND_TEXT = 1,  /* const char*: host-owned NUL-terminated string */
+    SE_KIND_BOOL = 4,  /* one byte */
+    SE_KIND_AUDIO = 5, /* float*: buffer of blockSize floats, address from BufferAddress */
+    SE_KIND_FLOAT = 6, /* float */
+    SE_KIND_INT = 8    /* int32_t */
+};
+
+enum SEPinFlag {
+    SE_PIN_FILENAME = 0x10,   /* list text: extension; default text: file name */
+    SE_PIN_HOST_100 = 0x100,  /* passed to the host as declared */
+    SE_PIN_GUI = 0x400,       /* belongs to the GUI object */
+    SE_PIN_SHARED = 0x8000,   /* with SE_PIN_GUI: the audio object carries it too */
+    SE_PIN_HOST_10000 = 0x10000
+};
+
+/* A pin is part of the audio object's pin array unless it is a GUI pin without SE_PIN_SHARED. */
+#define SE_PIN_IN_AUDIO_ARRAY(flags) \
+    (((flags) & SE_PIN_GUI) == 0 || ((flags) & SE_PIN_SHARED) != 0)
+
+/* Filled by the DescribePin event. Fields a module does not set stay as the host left them,
+   so a host zeroes the record first. */
+typedef struct SEPinDeclaration {
+    void* variableAddress; /* where the host writes the pin's value (audio: the buffer pointer) */
+    int32_t direction;     /* SEPinDirection */
+    int32_t kind;          /* SEPinKind */
+    const char* name;
+    const char* defaultText;
+    const char* listText;
+    int32_t flags; /* SEPinFlag bits */
+} SEPinDeclaration;
+
+/* Pin states carried by the pin-state event and AnnounceOutput. */
+enum SEPinState {
+    SE_STATE_STATIC = 0,   /* what a state 1 becomes once the module has seen it */
+    SE_STATE_ONE_OFF = 1,  /* constant from the event's sample on */
+    SE_STATE_STREAMING = 2 /* changing every sample */
+};
+
+/* ---- Host callback ------------------------------------------------------------------------ */
+
+/* One callback serves both objects: (host handle, opcode, index, value, pointer, float). */
+typedef intptr_t (*SEHostCallback)(void* hostHandle, int32_t opcode, int32_t index, intptr_t value,
+                                   void* pointer, float opt);
+
+/* Opcodes an audio object calls. */
+enum SEHostOpcode {
+    SE_HOST_ANNOUNCE_OUTPUT = 0,  /* index pin; value state; pointer (intptr_t) sample time */
+    SE_HOST_CURRENT_TIME = 3,     /* result: sample clock of the first sample of this call */
+    SE_HOST_TIME_INFO = 9,        /* value 0x600; result: time record pointer or 0 (tempo: double at 32) */
+    SE_HOST_BUFFER_ADDRESS = 7,   /* index pin; result: its float buffer */
+    SE_HOST_ALLOW_SUSPEND = 10,   /* outputs announced constant: the host may stop calling */
+    SE_HOST_PIN_TOTAL = 14,       /* result: number of pin declarations */
+    SE_HOST_PIN_FILE_PATH = 16,   /* index pin; value buffer size; pointer buffer for the path */
+    SE_HOST_MESSAGE_TO_GUI = 17,  /* index byte count; value id; pointer data */
+    SE_HOST_ROUTINE_REPLACED = 22 /* the installed process routine changed */
+};
+
+/* Byte offset of the tempo (a double, beats per minute) in the time-information record. */
+#define SE_TIME_INFO_TEMPO_OFFSET 32
+
+/* Opcodes a GUI object calls. */
+enum SEGuiOpcode {
+    SE_GUI_REDRAW = 0,
+    SE_GUI_MESSAGE_TO_AUDIO = 2, /* index byte count; value id; pointer data */
+    SE_GUI_SET_PANEL_SIZE = 3,   /* index 100; value 60 */
+    SE_GUI_PANEL_SETTING = 4,    /* index 1 */
+    SE_GUI_SET_PIN_TEXT = 6,     /* index pin; pointer NUL-terminated text */
+    SE_GUI_GET_PIN_TEXT = 7,     /* index pin; result: host-owned text, copy at once */
+    SE_GUI_GET_PIN_VALUE = 14,   /* index pin; pointer: 32 bits the host writes */
+    SE_GUI_SET_PIN_VALUE = 15,   /* index pin; value integer; opt float */
+    SE_GUI_SET_PIN_LIST = 16,    /* index pin; pointer list text */
+    SE_GUI_CAPTURE_MOUSE = 18,   /* pointer SEPanelInfo */
+    SE_GUI_RELEASE_MOUSE = 19,   /* pointer SEPanelInfo */
+    SE_GUI_IS_MOUSE_CAPTURED = 20, /* pointer SEPanelInfo; result non-zero while captured */
+    SE_GUI_RESOLVE_FILE_NAME = 24  /* value 300; pointer UTF-16 buffer of 300, rewritten in place */
+};
+
+/* ---- Module side -------------------------------------------------------------------------- */
+
+/* Events a host sends an audio object through SEPlug.dispatch. */
+enum SEModuleEvent {
+    SE_EV_ACTIVATE = 0,      /* the kit builds the pin array; the module sizes and installs a routine */
+    SE_EV_DISPOSE = 1,       /* the object is destroyed; the record must not be used again */
+    SE_EV_RATE_CHANGE = 2,   /* opt: sample rate in Hz */
+    SE_EV_BLOCK_CHANGE = 3,  /* value: block size in samples */
+    SE_EV_DESCRIBE_PIN = 6,  /* index; pointer SEPinDeclaration; result 1, or 0 past the last pin */
+    SE_EV_MESSAGE_FROM_GUI = 12, /* index byte count; value id; pointer data */
+    SE_EV_ROUTINE_QUERY = 13,    /* result: const char* name of the installed routine, or 0 */
+    SE_EV_PIN_STATE = 32         /* index pin position; value SEPinState */
+};
+
+/* Events a host sends a GUI object through SEPlug.guiDispatch. */
+enum SEGuiEvent {
+    SE_GUI_EV_OPEN = 0,         /* index 1 sets the restore flag */
+    SE_GUI_EV_DISPOSE = 1,      /* answers 1; the record must not be used again */
+    SE_GUI_EV_PAINT = 2,        /* value device context (pointer-sized); pointer SEPanelInfo */
+    SE_GUI_EV_MOUSE_DOWN = 3,   /* index x; value y; pointer SEPanelInfo; keys SEKeyBits */
+    SE_GUI_EV_MOUSE_UP = 4,
+    SE_GUI_EV_MOUSE_MOVE = 5,
+    SE_GUI_EV_MESSAGE_FROM_AUDIO = 6, /* index byte count; value id; pointer data */
+    SE_GUI_EV_PIN_CHANGE = 7          /* index pin */
+};
+
+/* Key bits of mouse events: the Windows mouse flags. */
+enum SEKeyBits { SE_KEY_LBUTTON = 1, SE_KEY_RBUTTON = 2, SE_KEY_SHIFT = 4, SE_KEY_CONTROL = 8 };
+
+/* The host's record of a panel. Only the first two fields are read by modules. */
+typedef struct SEPanelInfo {
+    int32_t width;
+    int32_t height;
+    void* hostData;
+} SEPanelInfo;
+
+enum SEPlugKind { SE_PLUG_AUDIO = 1, SE_PLUG_GUI = 2 };
+
+struct SEPlug;
+typedef intptr_t (*SEDispatchFn)(struct SEPlug* plug, int32_t event, int32_t index, intptr_t value,
+                                 void* pointer, float opt);
+typedef intptr_t (*SEGuiDispatchFn)(struct SEPlug* plug, int32_t event, int32_t index, intptr_t value,
+                                    void* pointer, int32_t keys);
+typedef void (*SEProcessFn)(struct SEPlug* plug, int32_t offset, int32_t count);
+
+/* What makeModule returns: one record per object, owned by the object. */
+typedef struct SEPlug {
+    uint32_t magic;      /* SE_PLUG_MAGIC */
+    uint32_t abiVersion; /* SE_ABI_VERSION */
+    int32_t kind;        /* SEPlugKind */
+    int32_t reserved;
+    SEDispatchFn dispatch;       /* audio objects; null for GUI objects */
+    SEProcessFn process;         /* audio objects: runs the installed routine on [offset, offset+count) */
+    SEGuiDispatchFn guiDispatch; /* GUI objects; null for audio objects */
+    void* object;                /* the module's own; hosts leave it alone */
+} SEPlug;
+
+/* The two exports of every deliverable. */
+typedef int32_t (*SEGetModulePropertiesFn)(int32_t index, SEModuleInfo* info);
+typedef SEPlug* (*SEMakeModuleFn)(int32_t index, int32_t kind, SEHostCallback callback, void* hostHandle);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* SE_ABI_H */
