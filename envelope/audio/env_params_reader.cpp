@@ -1,0 +1,38 @@
+// Field-by-field reader of "EnvParams": comma-ended decimal levels and increments or integer lengths.
+#include "env_params_reader.h"
+
+#include <string_view>
+
+#include "text_number.h"
+
+void readEnvParams(const char* text, StageArrays stages) {
+    const std::string_view all = text != nullptr ? std::string_view(text) : std::string_view();
+    size_t at = 0;
+    // The next comma-ended field, or false when no comma is left.
+    auto nextField = [&](std::string_view& field) {
+        const size_t comma = all.find(',', at);
+        if (comma == std::string_view::npos) return false;
+        field = all.substr(at, comma - at);
+        at = comma + 1;
+        return true;
+    };
+    for (int k = 0; k < stageCount; ++k) {
+        std::string_view field;
+        if (!nextField(field)) return;
+        stages.levels[k] = static_cast<float>(textnumber::readDecimal(field));
+        if (!nextField(field)) return;
+        if (k > 0 && stages.levels[k] == stages.levels[k - 1]) {
+            stages.increments[k] = 0.0f;
+            stages.holdCounts[k] = textnumber::readInteger(field);
+            continue;
+        }
+        const textnumber::DecimalField second = textnumber::readDecimalField(field);
+        if (k == 0 && second.isIntegerForm) {
+            // A flat first stage: the editor writes its length without a point.
+            stages.increments[0] = 0.0f;
+            stages.holdCounts[0] = textnumber::readInteger(field);
+            continue;
+        }
+        stages.increments[k] = static_cast<float>(second.value);
+    }
+}

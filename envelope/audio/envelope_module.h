@@ -1,0 +1,78 @@
+// Korvelle's audio object: pins, description, routine choice and the eight-stage generator.
+#pragma once
+
+#include <cstdint>
+
+#include "env_params_reader.h"
+#include "se_module_base.h"
+
+class Module : public SEModule_base {
+public:
+    static constexpr int32_t pinTotal = 20;
+    static constexpr int32_t envParamsPin = 9;
+    static constexpr int32_t envelopeOutPin = 8;
+    static constexpr int16_t noStage = 8;
+
+    Module(SEHostCallback callback, void* hostHandle);
+
+    void onPinState(int32_t pin) override;
+    void activate() override;
+    bool describePin(int32_t index, SEPinDeclaration& declaration) override;
+
+    // Process routines: the stage walker without and with modulation, and the idle watcher.
+    void processPlain(int32_t offset, int32_t count);
+    void processModulated(int32_t offset, int32_t count);
+    void processIdle(int32_t offset, int32_t count);
+
+    // Pin variables of the audio object (pins 0 to 9).
+    float* gateIn = nullptr;
+    float* modulationIn = nullptr;
+    float* envelopeOut = nullptr;
+    int16_t sustainSeg = 2;
+    int16_t endSeg = 3;
+    int16_t modulatedSeg = 2;
+    int16_t modulationType = 0;
+    int16_t invert = 0;
+    int16_t ampMod = 0;
+    const char* envParams = nullptr;
+
+    // The shape, as read from "EnvParams".
+    float levels[stageCount] = {};
+    float increments[stageCount] = {};
+    int32_t holdCounts[stageCount] = {};
+
+    // Generator state.
+    int32_t holdCounter = 0;
+    float previousGate = 0.0f;
+    float currentLevel = 0.0f;
+    int32_t stage = 0;
+    int32_t rampCounter = 0;
+    int32_t idleCountdown = 0;
+    bool running = false;
+
+private:
+    // Pins 10 to 19 belong to the editor; they live here only so that their declarations have an address.
+    struct EditorPins {
+        const char* nodes = nullptr;
+        float horizZoom = 0.0f;
+        float horizScrollOffset = 0.0f;
+        bool load = false;
+        bool save = false;
+        const char* fileName = nullptr;
+        int32_t backgroundRgb = 0;
+        int32_t textRgb = 0;
+        int32_t lineRgb = 0;
+        int32_t nodeRgb = 0;
+    } editorPins_;
+
+    void* pinVariable(int32_t index);
+    // The routine a streaming input or a running envelope needs.
+    bool wantsModulated();
+    void installWalker();
+
+    template <bool modulated>
+    void walk(int32_t offset, int32_t count);
+    // The rare per-sample events of the walker, out of the hot loop.
+    template <bool modulated>
+    void onRisingEdge(int32_t sampleInCall, int64_t callTime);
+};
