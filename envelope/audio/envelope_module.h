@@ -50,6 +50,10 @@ public:
     int32_t idleCountdown = 0;
     bool running = false;
 
+    // Runs every sample through the full per-sample rule instead of the stretch loops: the plain form
+    // that tests and the benchmark hold the fast form against.
+    bool perSampleReference = false;
+
 private:
     // Pins 10 to 19 belong to the editor; they live here only so that their declarations have an address.
     struct EditorPins {

@@ -1,0 +1,108 @@
+// ns per sample of the envelope's walker: plain and modulated, with a streaming gate and a running envelope.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "envelope_module.h"
+
+extern "C" SEPlug* makeModule(int32_t index, int32_t kind, SEHostCallback callback, void* hostHandle);
+
+namespace {
+
+constexpr int32_t blockSize = 1024;
+
+// The least a host does for the walker: buffers, a clock, a pin count.
+struct BenchHost {
+    std::vector<float> buffers[3] = {std::vector<float>(blockSize), std::vector<float>(blockSize),
+                                     std::vector<float>(blockSize)};
+    int64_t clock = 0;
+    SEPlug* plug = nullptr;
+
+    static intptr_t callback(void* handle, int32_t opcode, int32_t index, intptr_t, void*, float) {
+        auto* host = static_cast<BenchHost*>(handle);
+        if (opcode == SE_HOST_PIN_TOTAL) return Module::pinTotal;
+        if (opcode == SE_HOST_CURRENT_TIME) return static_cast<intptr_t>(host->clock);
+        if (opcode == SE_HOST_BUFFER_ADDRESS) {
+            const int32_t slot = index == 0 ? 0 : index == 1 ? 1 : 2;
+            return reinterpret_cast<intptr_t>(host->buffers[slot].data());
+        }
+        return 0;
+    }
+
+    BenchHost(const char* shape, int16_t sustain, int16_t end, bool modulated) {
+        plug = makeModule(0, SE_PLUG_AUDIO, &BenchHost::callback, this);
+        Module& m = module();
+        m.sustainSeg = sustain;
+        m.endSeg = end;
+        m.modulatedSeg = modulated ? 1 : 8;
+        m.envParams = shape;
+        plug->dispatch(plug, SE_EV_BLOCK_CHANGE, 0, blockSize, nullptr, 0.0f);
+        plug->dispatch(plug, SE_EV_ACTIVATE, 0, 0, nullptr, 0.0f);
+        plug->dispatch(plug, SE_EV_PIN_STATE, 0, SE_STATE_STREAMING, nullptr, 0.0f);
+        plug->dispatch(plug, SE_EV_PIN_STATE, 1, modulated ? SE_STATE_STREAMING : SE_STATE_ONE_OFF, nullptr, 0.0f);
+        plug->dispatch(plug, SE_EV_PIN_STATE, 9, SE_STATE_ONE_OFF, nullptr, 0.0f);
+        buffers[1].assign(blockSize, 0.25f);
+    }
+    ~BenchHost() { plug->dispatch(plug, SE_EV_DISPOSE, 0, 0, nullptr, 0.0f); }
+    Module& module() { return *static_cast<Module*>(plug->object); }
+
+    void block() {
+        plug->process(plug, 0, blockSize);
+        clock += blockSize;
+    }
+};
+
+// An endless ramp (the envelope runs through every sample) and a four-stage shape under a gate that
+// switches every half second at 44.1 kHz, so edges, stage changes, sustain and release all occur.
+constexpr const char* endlessRamp = "1.,1.e-009,";
+constexpr const char* fourStages = "1.,0.0005,0.6,-0.0002,0.3,-0.0001,0.3,5000,0.,-0.0001,";
+
+void reportPerSample(benchmark::State& state) {
+    state.SetItemsProcessed(state.iterations() * blockSize);
+    state.counters["ns_per_sample"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * blockSize * 1e-9,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void runEnvelope(benchmark::State& state, const char* shape, bool modulated, int64_t gatePeriod) {
+    BenchHost host(shape, 3, 4, modulated);
+    std::vector<float> gateOn(blockSize, 1.0f), gateOff(blockSize, 0.0f);
+    int64_t sample = 0;
+    for (auto _ : state) {
+        const bool on = gatePeriod == 0 || (sample / gatePeriod) % 2 == 0;
+        host.buffers[0].swap(on ? gateOn : gateOff);
+        host.block();
+        host.buffers[0].swap(on ? gateOn : gateOff);
+        sample += blockSize;
+        benchmark::DoNotOptimize(host.buffers[2].data());
+        benchmark::ClobberMemory();
+    }
+    reportPerSample(state);
+}
+
+void BM_PlainRunning(benchmark::State& state) { runEnvelope(state, endlessRamp, false, 0); }
+void BM_ModulatedRunning(benchmark::State& state) { runEnvelope(state, endlessRamp, true, 0); }
+void BM_PlainGatePattern(benchmark::State& state) { runEnvelope(state, fourStages, false, 22528); }
+void BM_ModulatedGatePattern(benchmark::State& state) { runEnvelope(state, fourStages, true, 22528); }
+
+// A finished envelope under a streaming gate of zeros: the walker runs from processIdle every block.
+void BM_IdleStreamingGate(benchmark::State& state) {
+    BenchHost host(endlessRamp, 3, 4, false);
+    host.buffers[0].assign(blockSize, 0.0f);
+    for (int i = 0; i < 4; ++i) host.block();
+    for (auto _ : state) {
+        host.block();
+        benchmark::DoNotOptimize(host.buffers[2].data());
+    }
+    reportPerSample(state);
+}
+
+}  // namespace
+
+BENCHMARK(BM_PlainRunning);
+BENCHMARK(BM_ModulatedRunning);
+BENCHMARK(BM_PlainGatePattern);
+BENCHMARK(BM_ModulatedGatePattern);
+BENCHMARK(BM_IdleStreamingGate);
+BENCHMARK_MAIN();
