@@ -1,0 +1,14 @@
+// Runs the built modhost as a child process and hands back its exit status and output.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ModhostResult {
+    int status = -1;  // exit status; -1 when it did not exit normally
+    std::string out;
+    std::string err;
+};
+
+// Runs modhost with `arguments` (no shell), in `folder`.
+ModhostResult runModhost(const std::vector<std::string>& arguments, const std::string& folder);

@@ -1,0 +1,72 @@
+// Reading and writing audio with libsndfile.
+#include "audio_file.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+
+#include "errors.h"
+
+InputStream::InputStream(const std::string& path, int32_t channel, int32_t maxBlock)
+    : path_(path), channel_(channel) {
+    SF_INFO info{};
+    file_ = sf_open(path.c_str(), SFM_READ, &info);
+    if (file_ == nullptr) throw UsageError("cannot read audio file '" + path + "': " + sf_strerror(nullptr));
+    channels_ = info.channels;
+    frames_ = info.frames;
+    sampleRate_ = info.samplerate;
+    if (channel < 0 || channel >= channels_) {
+        sf_close(file_);
+        file_ = nullptr;
+        throw UsageError("audio file '" + path + "' has no channel " + std::to_string(channel) + " (it has " +
+                         std::to_string(channels_) + ", numbered from 0)");
+    }
+    interleaved_.resize(static_cast<size_t>(maxBlock) * static_cast<size_t>(channels_));
+}
+
+InputStream::~InputStream() {
+    if (file_ != nullptr) sf_close(file_);
+}
+
+bool InputStream::read(float* out, int32_t count) {
+    const sf_count_t got = sf_readf_float(file_, interleaved_.data(), count);
+    const int32_t frames = got < 0 ? 0 : static_cast<int32_t>(got);
+    for (int32_t i = 0; i < frames; ++i)
+        out[i] = interleaved_[static_cast<size_t>(i) * static_cast<size_t>(channels_) + static_cast<size_t>(channel_)];
+    std::fill(out + frames, out + count, 0.0f);
+    return sf_error(file_) == SF_ERR_NO_ERROR;
+}
+
+WavWriter::WavWriter(OutputFile& file, int32_t channels, int32_t sampleRate) : file_(file) {
+    SF_INFO info{};
+    info.channels = channels;
+    info.samplerate = sampleRate;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    // The descriptor stays the OutputFile's: it closes it on commit or on failure.
+    sound_ = sf_open_fd(file.descriptor(), SFM_WRITE, &info, SF_FALSE);
+    if (sound_ == nullptr)
+        throw RunError("cannot write '" + file.target() + "': " + sf_strerror(nullptr));
+    // The PEAK chunk would make the file depend on more than the samples.
+    sf_command(sound_, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+}
+
+WavWriter::~WavWriter() {
+    if (sound_ != nullptr) sf_close(sound_);
+}
+
+void WavWriter::write(const float* interleaved, int64_t frames) {
+    if (sf_writef_float(sound_, interleaved, frames) != frames)
+        throw RunError("cannot write '" + file_.target() + "': " + sf_strerror(sound_));
+}
+
+void WavWriter::finish() {
+    const int result = sf_close(sound_);
+    sound_ = nullptr;
+    if (result != 0) throw RunError("cannot write '" + file_.target() + "': " + sf_error_number(result));
+}
+
+int64_t maxWavFrames(int32_t channels) {
+    // The RIFF and data sizes are 32-bit; leave room for the header chunks.
+    constexpr int64_t maxDataBytes = 0xFFFFFFFFLL - 4096;
+    return maxDataBytes / (4LL * std::max(channels, 1));
+}

@@ -1,0 +1,57 @@
+// Audio files through libsndfile: one channel of an input file read block by block, and the output WAV.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "output_file.h"
+
+typedef struct sf_private_tag SNDFILE;
+
+// Streams channel `channel` of an audio file; past the file's end it reads zeros.
+class InputStream {
+public:
+    // Raises UsageError when the file cannot be read as audio or has no such channel.
+    InputStream(const std::string& path, int32_t channel, int32_t maxBlock);
+    ~InputStream();
+    InputStream(const InputStream&) = delete;
+    InputStream& operator=(const InputStream&) = delete;
+
+    const std::string& path() const { return path_; }
+    int64_t frames() const { return frames_; }
+    int32_t sampleRate() const { return sampleRate_; }
+    // Reads the next `count` frames (count <= maxBlock) into out[0..count); false after a read error.
+    bool read(float* out, int32_t count);
+
+private:
+    std::string path_;
+    SNDFILE* file_ = nullptr;
+    int32_t channel_ = 0;
+    int32_t channels_ = 1;
+    int64_t frames_ = 0;
+    int32_t sampleRate_ = 0;
+    std::vector<float> interleaved_;  // one block of every channel
+};
+
+// A 32-bit float WAV written into an OutputFile, one channel per output pin.
+class WavWriter {
+public:
+    // Raises RunError when libsndfile cannot start the file.
+    WavWriter(OutputFile& file, int32_t channels, int32_t sampleRate);
+    ~WavWriter();
+    WavWriter(const WavWriter&) = delete;
+    WavWriter& operator=(const WavWriter&) = delete;
+
+    // Writes `frames` interleaved frames; raises RunError on a write error.
+    void write(const float* interleaved, int64_t frames);
+    // Completes the header and closes the file; raises RunError on failure.
+    void finish();
+
+private:
+    OutputFile& file_;
+    SNDFILE* sound_ = nullptr;
+};
+
+// The largest frame count a 32-bit float WAV of `channels` channels can hold (its sizes are 32-bit).
+int64_t maxWavFrames(int32_t channels);

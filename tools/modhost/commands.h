@@ -1,0 +1,9 @@
+// The modhost commands; each takes the arguments after its name and returns the exit status.
+// They raise UsageError for bad arguments and RunError for failures after validation.
+#pragma once
+
+#include <string>
+#include <vector>
+
+int runInfoCommand(const std::vector<std::string>& arguments);
+int runRenderCommand(const std::vector<std::string>& arguments);

@@ -1,0 +1,85 @@
+// Help texts, kept in step with docs/modhost.md.
+#include "help_text.h"
+
+const char* const generalHelp =
+    R"(modhost: a command-line host for module deliverables (shared libraries exporting
+getModuleProperties and makeModule). It loads a library with dlopen and drives it
+only through the plug-in ABI.
+
+Usage:
+  modhost info LIB [--json]          describe the module and its pins
+  modhost render LIB -o OUT.wav ...  run the audio object and write its outputs
+  modhost help [COMMAND]             this text, or the help of one command
+  modhost --version
+
+Exit status: 0 done, 1 failed while running (e.g. the output could not be
+written), 2 bad arguments (nothing is written). See 'modhost help COMMAND'.
+)";
+
+namespace {
+
+const char* const infoHelp =
+    R"(Usage: modhost info LIB [--json]
+
+Shows the module's description (name, identifier, about text, flags, SDK
+version), which object kinds makeModule answers (1 audio, 2 GUI), and every pin
+as DescribePin gives it: index, position in the audio object's pin array (pos;
+'-' for a pin of the GUI object), name, direction, kind, flags, default text and
+list text. Texts are quoted; '-' marks an empty one.
+
+Options:
+  --json   one JSON object instead:
+           {"name", "identifier", "about", "flags", "sdkVersion", "kinds": [1, 2],
+            "pins": [{"index", "name", "direction", "kind", "default", "list",
+                      "flags"}]}
+           with null for a text the module leaves empty; flags are numbers.
+)";
+
+const char* const renderHelp =
+    R"(Usage: modhost render LIB -o OUT.wav [options]
+
+Makes the audio object, writes every input pin's starting value, sets rate and
+block size, activates it, sends one pin-state event per input pin in pin order
+(state 2 for a streamed input, 1 otherwise) and runs it block by block. Every
+audio output pin becomes one channel, in pin order, of a 32-bit float WAV.
+
+Options:
+  -o, --output FILE        the WAV to write (required)
+  --rate HZ                sample rate, 1 to 1000000 (44100)
+  --block N                block size, 1 to 1048576 (1024)
+  --length N               samples to render
+  --seconds S              seconds to render (rounded to the nearest sample)
+                           default: the longest input file, else one second
+  --input PIN=FILE[:CH]    stream channel CH (from 0; default 0) of an audio
+                           file into an audio input; 0 after the file's end
+  --set PIN=VALUE          an input's starting value instead of its default
+                           text: a number for audio (held constant), float, int
+                           and bool (0, 1, true, false) pins; a number or a
+                           label of the list text for list pins; any text for
+                           text pins
+  --at SAMPLE:PIN=VALUE    change an input on exactly that sample (the block is
+                           split there, a pin-state event with state 1 follows);
+                           may repeat; on a streamed input it ends the stream
+  --tempo BPM              tempo of the time-information answer (120)
+  --no-tempo               answer the time-information request with null
+  --trace FILE             write one line per call between modhost and the
+                           module (see docs/modhost.md for the format)
+
+PIN is a declared name (exact, or the one name that matches ignoring case) or
+a declaration index as 'modhost info' lists it.
+
+Before each call every output sample is set to a marker NaN. A sample the
+module leaves unwritten repeats the last value it wrote to that output (0
+before any); the trace reports unwritten samples of outputs not announced
+constant. A module that sends AllowSuspend while no input streams is not called
+again until the next pin event; its outputs hold their last values.
+)";
+
+}  // namespace
+
+const char* commandHelp(const std::string& command) {
+    if (command == "info") return infoHelp;
+    if (command == "render") return renderHelp;
+    if (command == "help") return generalHelp;
+    return nullptr;
+}

@@ -1,0 +1,8 @@
+// The texts of modhost --help and modhost help COMMAND.
+#pragma once
+
+#include <string>
+
+extern const char* const generalHelp;
+// The help of one command, or null for a command modhost does not have.
+const char* commandHelp(const std::string& command);

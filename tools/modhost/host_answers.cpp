@@ -1,0 +1,150 @@
+// The host's answer to each opcode an audio object calls, and the trace line that records the call.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "host_instance.h"
+#include "json.h"
+#include "number_text.h"
+
+namespace {
+
+// Payloads longer than this are cut in the trace.
+constexpr int32_t tracedPayloadBytes = 64;
+
+// "open" for an id of four printable characters, else its hex value.
+std::string fourCharacterText(uint32_t id) {
+    std::string text;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const auto character = static_cast<char>((id >> shift) & 0xFF);
+        if (character <= ' ' || character > '~') {
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "0x%08X", id);
+            return hex;
+        }
+        text += character;
+    }
+    return text;
+}
+
+std::string hexBytes(const unsigned char* bytes, int32_t count) {
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (int32_t i = 0; i < count; ++i) {
+        text += digits[bytes[i] >> 4];
+        text += digits[bytes[i] & 0xF];
+    }
+    return text;
+}
+
+std::string pointerText(const void* pointer) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%p", pointer);
+    return text;
+}
+
+}  // namespace
+
+intptr_t HostInstance::callback(void* handle, int32_t opcode, int32_t index, intptr_t value, void* pointer, float opt) {
+    return static_cast<HostInstance*>(handle)->answer(opcode, index, value, pointer, opt);
+}
+
+intptr_t HostInstance::answer(int32_t opcode, int32_t index, intptr_t value, void* pointer, float opt) {
+    using Origin = Trace::Origin;
+    switch (opcode) {
+        case SE_HOST_ANNOUNCE_OUTPUT: {
+            // The sample time travels in the pointer argument.
+            const auto time = static_cast<int64_t>(reinterpret_cast<intptr_t>(pointer));
+            outputs_.announce(index, static_cast<int32_t>(value), time);
+            trace_.line(Origin::module, clock_, "AnnounceOutput")
+                .field("pin", index)
+                .field("state", static_cast<int64_t>(value))
+                .field("time", time);
+            return 0;
+        }
+        case SE_HOST_CURRENT_TIME:
+            trace_.line(Origin::module, clock_, "CurrentTime").result(clock_);
+            return static_cast<intptr_t>(clock_);
+        case SE_HOST_BUFFER_ADDRESS: {
+            float* address = buffer(index);
+            Trace::Line line = trace_.line(Origin::module, clock_, "BufferAddress");
+            line.field("pin", index);
+            if (address == nullptr) line.result("null");
+            return reinterpret_cast<intptr_t>(address);
+        }
+        case SE_HOST_TIME_INFO: {
+            Trace::Line line = trace_.line(Origin::module, clock_, "TimeInfo");
+            if (!answerTimeInfo_) {
+                line.result("null");
+                return 0;
+            }
+            double tempo;
+            std::memcpy(&tempo, timeInfo_ + SE_TIME_INFO_TEMPO_OFFSET, sizeof tempo);
+            line.result("tempo=" + formatDouble(tempo));
+            return reinterpret_cast<intptr_t>(timeInfo_);
+        }
+        case SE_HOST_ALLOW_SUSPEND: {
+            // While an input streams the module must go on being called.
+            const bool streaming = anyInputStreaming();
+            if (!streaming) suspendAllowed_ = true;
+            Trace::Line line = trace_.line(Origin::module, clock_, "AllowSuspend");
+            if (streaming) line.result("ignored (an input streams)");
+            return 0;
+        }
+        case SE_HOST_PIN_TOTAL:
+            trace_.line(Origin::module, clock_, "PinTotal").result(pins_.declarationCount());
+            return pins_.declarationCount();
+        case SE_HOST_PIN_FILE_PATH:
+            return answerPinFilePath(index, value, pointer);
+        case SE_HOST_MESSAGE_TO_GUI:
+            traceMessageToGui(index, value, pointer);
+            return 0;
+        case SE_HOST_ROUTINE_REPLACED:
+            // The kit names the new routine before it calls, so RoutineQuery already answers it.
+            trace_.line(Origin::module, clock_, "RoutineReplaced").word(routineName());
+            return 0;
+        default:
+            trace_.line(Origin::module, clock_, "Opcode" + std::to_string(opcode))
+                .field("index", index)
+                .field("value", static_cast<int64_t>(value))
+                .field("pointer", pointerText(pointer))
+                .field("float", formatFloat(opt))
+                .result(0);
+            return 0;
+    }
+}
+
+void HostInstance::traceMessageToGui(int32_t byteCount, intptr_t id, const void* data) {
+    Trace::Line line = trace_.line(Trace::Origin::module, clock_, "MessageToGui");
+    line.field("id", fourCharacterText(static_cast<uint32_t>(id))).field("bytes", byteCount);
+    if (byteCount <= 0) return;
+    if (data == nullptr) {
+        line.field("data", "null");
+        return;
+    }
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    const int32_t shown = std::min(byteCount, tracedPayloadBytes);
+    line.field("data", hexBytes(bytes, shown) + (shown < byteCount ? "..." : ""));
+    if (byteCount == 4) {
+        float number;
+        std::memcpy(&number, bytes, sizeof number);
+        line.field("float", formatFloat(number));
+    }
+}
+
+intptr_t HostInstance::answerPinFilePath(int32_t position, intptr_t size, void* buffer) {
+    // The pin's own text for now: a later folder option resolves it against a folder.
+    const bool known = position >= 0 && position < static_cast<int32_t>(texts_.size()) &&
+                       texts_[static_cast<size_t>(position)] != nullptr;
+    const std::string path = known ? *texts_[static_cast<size_t>(position)] : std::string();
+    if (buffer != nullptr && size > 0) {
+        const size_t copied = std::min(path.size(), static_cast<size_t>(size) - 1);
+        std::memcpy(buffer, path.data(), copied);
+        static_cast<char*>(buffer)[copied] = '\0';
+    }
+    trace_.line(Trace::Origin::module, clock_, "PinFilePath")
+        .field("pin", position)
+        .field("size", static_cast<int64_t>(size))
+        .result(jsonString(path));
+    return 0;
+}

@@ -1,0 +1,155 @@
+// Parsing user values for each pin kind and storing them the way the module reads them.
+#include "pin_values.h"
+
+#include <cstring>
+#include <vector>
+
+#include "json.h"
+#include "number_text.h"
+
+namespace {
+
+struct ListLabel {
+    std::string label;
+    int64_t value;
+};
+
+// List texts are "No,Yes" (values by position) or "label=value" pairs, and may mix the two.
+std::vector<ListLabel> listLabels(const std::string& listText) {
+    std::vector<ListLabel> labels;
+    if (listText.empty()) return labels;
+    size_t start = 0;
+    for (int64_t position = 0;; ++position) {
+        const size_t comma = listText.find(',', start);
+        const std::string item = listText.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const size_t equals = item.rfind('=');
+        const auto value = equals == std::string::npos ? std::nullopt : parseInteger(std::string_view(item).substr(equals + 1));
+        if (value) labels.push_back({item.substr(0, equals), *value});
+        else labels.push_back({item, position});
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return labels;
+}
+
+std::string labelChoices(const std::vector<ListLabel>& labels) {
+    std::string choices;
+    for (const ListLabel& label : labels) {
+        if (!choices.empty()) choices += ", ";
+        choices += label.label;
+    }
+    return choices;
+}
+
+ParsedPinValue fail(const PinInfo& pin, std::string_view text, const std::string& expected) {
+    return {std::nullopt, "'" + std::string(text) + "' does not fit " + describePinForMessage(pin) + " (" +
+                              pinKindName(pin.declaration.kind) + "): expected " + expected};
+}
+
+ParsedPinValue parseIntegerIn(const PinInfo& pin, std::string_view text, int64_t low, int64_t high,
+                              const std::string& expected) {
+    const auto value = parseInteger(text);
+    if (!value || *value < low || *value > high) return fail(pin, text, expected);
+    PinValue result;
+    result.kind = pin.declaration.kind;
+    result.integer = *value;
+    return {result, {}};
+}
+
+ParsedPinValue parseList(const PinInfo& pin, std::string_view text) {
+    const std::vector<ListLabel> labels = listLabels(pin.listText);
+    std::string expected = "an integer from -32768 to 32767";
+    if (!labels.empty()) expected += " or one of " + labelChoices(labels);
+    // A number is the pin's value itself, even where labels are numbers too ("1=0,2=1").
+    if (parseInteger(text)) return parseIntegerIn(pin, text, INT16_MIN, INT16_MAX, expected);
+    for (const ListLabel& label : labels) {
+        if (label.label == text && label.value >= INT16_MIN && label.value <= INT16_MAX) {
+            PinValue result;
+            result.kind = SE_KIND_LIST;
+            result.integer = label.value;
+            return {result, {}};
+        }
+    }
+    return fail(pin, text, expected);
+}
+
+ParsedPinValue parseBool(const PinInfo& pin, std::string_view text) {
+    PinValue result;
+    result.kind = SE_KIND_BOOL;
+    if (text == "1" || text == "true") result.integer = 1;
+    else if (text == "0" || text == "false") result.integer = 0;
+    else return fail(pin, text, "0, 1, true or false");
+    return {result, {}};
+}
+
+ParsedPinValue parseNumber(const PinInfo& pin, std::string_view text) {
+    const auto value = parseFloat(text);
+    if (!value) return fail(pin, text, "a finite number within float range");
+    PinValue result;
+    result.kind = pin.declaration.kind;
+    result.number = *value;
+    return {result, {}};
+}
+
+template <class T>
+void store(void* address, T value) {
+    std::memcpy(address, &value, sizeof value);
+}
+
+}  // namespace
+
+ParsedPinValue parsePinValue(const PinInfo& pin, std::string_view text) {
+    switch (pin.declaration.kind) {
+        case SE_KIND_LIST: return parseList(pin, text);
+        case SE_KIND_BOOL: return parseBool(pin, text);
+        case SE_KIND_INT:
+            return parseIntegerIn(pin, text, INT32_MIN, INT32_MAX, "an integer from -2147483648 to 2147483647");
+        case SE_KIND_FLOAT:
+        case SE_KIND_AUDIO: return parseNumber(pin, text);
+        case SE_KIND_TEXT: {
+            PinValue result;
+            result.kind = SE_KIND_TEXT;
+            result.text = std::make_shared<const std::string>(text);
+            return {result, {}};
+        }
+        default:
+            return {std::nullopt, describePinForMessage(pin) + " is of " + pinKindName(pin.declaration.kind) +
+                                      ", which modhost cannot set"};
+    }
+}
+
+ParsedPinValue defaultPinValue(const PinInfo& pin) {
+    if (!pin.defaultText.empty() || pin.declaration.kind == SE_KIND_TEXT) {
+        ParsedPinValue parsed = parsePinValue(pin, pin.defaultText);
+        if (parsed.value) return parsed;
+        parsed.problem = "the default text of " + describePinForMessage(pin) + " does not fit its kind; it starts at 0";
+        parsed.value = PinValue{};
+        parsed.value->kind = pin.declaration.kind;
+        return parsed;
+    }
+    PinValue zero;
+    zero.kind = pin.declaration.kind;
+    return {zero, {}};
+}
+
+void writePinValue(const PinInfo& pin, const PinValue& value) {
+    void* address = pin.declaration.variableAddress;
+    if (address == nullptr) return;
+    switch (pin.declaration.kind) {
+        case SE_KIND_LIST: store(address, static_cast<int16_t>(value.integer)); break;
+        case SE_KIND_BOOL: store(address, static_cast<uint8_t>(value.integer != 0)); break;
+        case SE_KIND_INT: store(address, static_cast<int32_t>(value.integer)); break;
+        case SE_KIND_FLOAT: store(address, value.number); break;
+        case SE_KIND_TEXT: store(address, value.text != nullptr ? value.text->c_str() : ""); break;
+        default: break;
+    }
+}
+
+std::string formatPinValue(const PinValue& value) {
+    switch (value.kind) {
+        case SE_KIND_TEXT: return jsonString(value.text != nullptr ? *value.text : std::string());
+        case SE_KIND_FLOAT:
+        case SE_KIND_AUDIO: return formatFloat(value.number);
+        default: return std::to_string(value.integer);
+    }
+}

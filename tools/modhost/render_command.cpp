@@ -1,0 +1,63 @@
+// modhost render: validates everything first, then drives the audio object and writes the WAV and trace.
+#include <sys/stat.h>
+
+#include <iostream>
+#include <optional>
+
+#include "audio_file.h"
+#include "commands.h"
+#include "errors.h"
+#include "host_instance.h"
+#include "library.h"
+#include "output_file.h"
+#include "render_loop.h"
+#include "render_options.h"
+#include "render_plan.h"
+#include "trace.h"
+
+namespace {
+
+void refuseFolder(const std::string& path, const char* what) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+        throw UsageError(std::string(what) + " '" + path + "' is a folder");
+}
+
+}  // namespace
+
+int runRenderCommand(const std::vector<std::string>& arguments) {
+    const RenderOptions options = parseRenderOptions(arguments);
+    refuseFolder(options.output, "the output");
+    if (!options.tracePath.empty()) refuseFolder(options.tracePath, "the trace file");
+
+    const Library library(options.library);
+    library.describe();  // a library that does not describe itself is no deliverable
+    Trace trace;
+    if (!options.tracePath.empty()) trace.enable();
+    HostInstance host(library, trace);
+    RenderPlan plan = planRender(options, host.pins());
+    for (const std::string& note : plan.notes) std::cerr << "modhost: note: " << note << '\n';
+
+    // Everything is checked: from here on a failure is a run failure, and nothing half-written stays.
+    OutputFile wavFile(options.output);
+    std::optional<OutputFile> traceFile;
+    if (!options.tracePath.empty()) {
+        traceFile.emplace(options.tracePath);
+        trace.attach(&*traceFile);
+    }
+    WavWriter wav(wavFile, static_cast<int32_t>(host.audioOutputs().size()), options.rate);
+
+    for (const StartValue& start : plan.startValues) host.setValue(*start.pin, start.value);
+    host.setRate(static_cast<float>(options.rate));
+    host.setBlockSize(options.blockSize);
+    host.setTempo(options.tempo);
+    host.activate();
+    runRenderLoop(host, plan, options.blockSize, wav);
+    host.dispose();
+
+    wav.finish();
+    if (!trace.flush()) throw RunError("cannot write the trace '" + options.tracePath + "'");
+    wavFile.commit();
+    if (traceFile) traceFile->commit();
+    return 0;
+}

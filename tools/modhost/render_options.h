@@ -1,0 +1,43 @@
+// The options of modhost render, checked for form and range but not yet against the module.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct InputOption {  // --input PIN=FILE[:CH]
+    std::string pin;
+    std::string file;
+    int32_t channel = 0;
+};
+
+struct SetOption {  // --set PIN=VALUE
+    std::string pin;
+    std::string value;
+};
+
+struct AtOption {  // --at SAMPLE:PIN=VALUE
+    int64_t sample = 0;
+    std::string pin;
+    std::string value;
+};
+
+struct RenderOptions {
+    std::string library;
+    std::string output;
+    std::string tracePath;  // empty: no trace
+    int32_t rate = 44100;
+    int32_t blockSize = 1024;
+    std::optional<int64_t> length;  // from --length or --seconds
+    std::optional<double> tempo = 120.0;  // nullopt with --no-tempo
+    std::vector<InputOption> inputs;
+    std::vector<SetOption> sets;
+    std::vector<AtOption> ats;
+};
+
+constexpr int32_t maxRate = 1000000;
+constexpr int32_t maxBlockSize = 1 << 20;
+
+// Raises UsageError for an unknown option, a missing LIB or -o, or a number out of range.
+RenderOptions parseRenderOptions(const std::vector<std::string>& arguments);
