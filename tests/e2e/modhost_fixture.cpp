@@ -37,3 +37,9 @@ std::vector<std::string> linesStartingWith(const std::vector<std::string>& lines
         if (line.rfind(prefix, 0) == 0) found.push_back(line);
     return found;
 }
+
+std::vector<std::string> renderArguments(const char* library, const std::vector<std::string>& extra) {
+    std::vector<std::string> arguments = {"render", library, "-o", "out.wav", "--trace", "trace.txt"};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    return arguments;
+}

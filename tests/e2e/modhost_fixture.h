@@ -27,5 +27,8 @@ private:
     std::string folder_;
 };
 
+// modhost render LIB -o out.wav --trace trace.txt, then `extra`.
+std::vector<std::string> renderArguments(const char* library, const std::vector<std::string>& extra);
+
 // The lines of `lines` that start with `prefix`.
 std::vector<std::string> linesStartingWith(const std::vector<std::string>& lines, const std::string& prefix);
