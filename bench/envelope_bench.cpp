@@ -30,12 +30,12 @@ struct BenchHost {
         return 0;
     }
 
-    BenchHost(const char* shape, int16_t sustain, int16_t end, bool modulated) {
+    BenchHost(const char* shape, int16_t sustain, int16_t end, bool modulated, int16_t modulatedStage = 1) {
         plug = makeModule(0, SE_PLUG_AUDIO, &BenchHost::callback, this);
         Module& m = module();
         m.sustainSeg = sustain;
         m.endSeg = end;
-        m.modulatedSeg = modulated ? 1 : 8;
+        m.modulatedSeg = modulated ? modulatedStage : 8;
         m.envParams = shape;
         plug->dispatch(plug, SE_EV_BLOCK_CHANGE, 0, blockSize, nullptr, 0.0f);
         plug->dispatch(plug, SE_EV_ACTIVATE, 0, 0, nullptr, 0.0f);
@@ -65,8 +65,10 @@ void reportPerSample(benchmark::State& state) {
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void runEnvelope(benchmark::State& state, const char* shape, bool modulated, int64_t gatePeriod) {
-    BenchHost host(shape, 3, 4, modulated);
+void runEnvelope(benchmark::State& state, const char* shape, bool modulated, int64_t gatePeriod,
+                 bool perSample = false, int16_t modulatedStage = 1) {
+    BenchHost host(shape, 3, 4, modulated, modulatedStage);
+    host.module().perSampleReference = perSample;
     std::vector<float> gateOn(blockSize, 1.0f), gateOff(blockSize, 0.0f);
     int64_t sample = 0;
     for (auto _ : state) {
@@ -83,6 +85,10 @@ void runEnvelope(benchmark::State& state, const char* shape, bool modulated, int
 
 void BM_PlainRunning(benchmark::State& state) { runEnvelope(state, endlessRamp, false, 0); }
 void BM_ModulatedRunning(benchmark::State& state) { runEnvelope(state, endlessRamp, true, 0); }
+// The plain per-sample form the stretch loops are checked against, and a stage under modulation,
+// which always takes the per-sample rule.
+void BM_PlainRunningPerSample(benchmark::State& state) { runEnvelope(state, endlessRamp, false, 0, true); }
+void BM_ModulatedStageActive(benchmark::State& state) { runEnvelope(state, endlessRamp, true, 0, false, 0); }
 void BM_PlainGatePattern(benchmark::State& state) { runEnvelope(state, fourStages, false, 22528); }
 void BM_ModulatedGatePattern(benchmark::State& state) { runEnvelope(state, fourStages, true, 22528); }
 
@@ -102,6 +108,8 @@ void BM_IdleStreamingGate(benchmark::State& state) {
 
 BENCHMARK(BM_PlainRunning);
 BENCHMARK(BM_ModulatedRunning);
+BENCHMARK(BM_PlainRunningPerSample);
+BENCHMARK(BM_ModulatedStageActive);
 BENCHMARK(BM_PlainGatePattern);
 BENCHMARK(BM_ModulatedGatePattern);
 BENCHMARK(BM_IdleStreamingGate);

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Builds the release deliverables and renders demonstrations through modhost into build/demo/:
+# envelopes from gate patterns (and what the other modules offer, as they arrive).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+cmake --preset release >/dev/null
+cmake --build --preset release
+
+out=build/demo
+mkdir -p "$out"
+modhost=build/release/bin/modhost
+plugins=build/release/plugins
+rate=44100
+
+echo
+echo "== Korvelle: envelopes from gate patterns =="
+envelope="$plugins/Korvelle.so"
+
+# Attack 10 ms to 1, decay 200 ms to 0.6, sustain, release 400 ms to 0 (increments per sample at 44.1 kHz).
+adsr='1.,2.267574e-003,0.6,-4.535147e-005,0.,-3.401361e-005,'
+"$modhost" render "$envelope" -o "$out/envelope-adsr.wav" --rate $rate --seconds 2.5 \
+  --set "EnvParams=$adsr" --set "Sustain Seg=1" --set "End Seg=2" \
+  --at 4410:Gate=1 --at 44100:Gate=0 --at 66150:Gate=1 --at 79380:Gate=0 \
+  --trace "$out/envelope-adsr.trace"
+
+# A percussive shape without sustain under eight short gates: attack 2 ms, decay 150 ms.
+percussive='1.,1.133787e-002,0.,-1.511716e-004,'
+gates=()
+for beat in 0 1 2 3 4 5 6 7; do
+  on=$((beat * 11025 + 2205)); gates+=(--at "$on:Gate=1" --at "$((on + 2205)):Gate=0")
+done
+"$modhost" render "$envelope" -o "$out/envelope-rhythm.wav" --rate $rate --seconds 2.25 \
+  --set "EnvParams=$percussive" --set "Sustain Seg=8" --set "End Seg=1" "${gates[@]}"
+
+# The ADSR inverted, and holding its last level after release (Amp/Mod = Mod).
+"$modhost" render "$envelope" -o "$out/envelope-inverted-hold.wav" --rate $rate --seconds 2.5 \
+  --set "EnvParams=$adsr" --set "Sustain Seg=1" --set "End Seg=2" --set Invert=1 --set Amp/Mod=1 \
+  --at 4410:Gate=1 --at 44100:Gate=0
+
+# Modulation: a 6 Hz tremolo on the sustain stage (Amplitude, fading in over 1000 samples), and the
+# release stage's rate swept by a 2 Hz sine (Rate: 10 x m + 1 times the increment).
+sox -q -n -r $rate -e floating-point -b 32 -c 1 "$out/lfo-6hz.wav" synth 2.5 sine 6 vol 0.3
+sox -q -n -r $rate -e floating-point -b 32 -c 1 "$out/lfo-2hz.wav" synth 2.5 sine 2 vol 0.15
+"$modhost" render "$envelope" -o "$out/envelope-tremolo.wav" --rate $rate \
+  --input "Modulation=$out/lfo-6hz.wav" --set "EnvParams=$adsr" --set "Sustain Seg=1" --set "End Seg=2" \
+  --set "Modulated Seg=1" --set "Modulation Type=0" --at 2205:Gate=1 --at 66150:Gate=0
+"$modhost" render "$envelope" -o "$out/envelope-rate-modulated.wav" --rate $rate \
+  --input "Modulation=$out/lfo-2hz.wav" --set "EnvParams=$adsr" --set "Sustain Seg=1" --set "End Seg=2" \
+  --set "Modulated Seg=2" --set "Modulation Type=1" --at 2205:Gate=1 --at 22050:Gate=0
+
+for f in "$out"/envelope-*.wav; do
+  printf '%-44s %s\n' "$f" "$(sox "$f" -n stat 2>&1 | awk '/Length|Maximum amp/ {printf "%s %s  ", $1, $NF}')"
+done
+echo "Trace of the first render (routine changes, announcements, suspension): $out/envelope-adsr.trace"
+grep -E 'RoutineReplaced|AllowSuspend|Suspended|state=2' "$out/envelope-adsr.trace" | head -12 || true
+
+for extra in scripts/demo_*.sh; do
+  [ -x "$extra" ] && "$extra" build/release "$out"
+done
+echo
+echo "Demo files are in $out/"
