@@ -28,9 +28,13 @@ protected:
     }
 };
 
-std::vector<std::string> korvelle(const std::vector<std::string>& extra) { return renderArguments(KORVELLE_PATH, extra); }
+std::vector<std::string> korvelle(const std::vector<std::string>& extra) {
+    return renderArguments(KORVELLE_PATH, extra);
+}
 
-std::vector<std::string> probe(const std::vector<std::string>& extra) { return renderArguments(PROBE_PATH, extra); }
+std::vector<std::string> probe(const std::vector<std::string>& extra) {
+    return renderArguments(PROBE_PATH, extra);
+}
 
 TEST_F(BadArgumentsTest, OneLineExitTwoNothingWritten) {
     const BadCase cases[] = {
@@ -74,22 +78,27 @@ TEST_F(BadArgumentsTest, OneLineExitTwoNothingWritten) {
         {probe({"--set", "Count=2147483648"}), "'2147483648' does not fit pin 4 'Count' (int)"},
         {probe({"--set", "Flag=2"}), "'2' does not fit pin 5 'Flag' (bool): expected 0, 1, true or false"},
         {korvelle({"--set", "Gate=1", "--set", "Gate=0"}), "--set: pin 0 'Gate' is already given by --set"},
-        {korvelle({"--set", "Gate=1", "--input", "Gate=gate.wav"}), "--input: pin 0 'Gate' is already given by --set"},
+        {korvelle({"--set", "Gate=1", "--input", "Gate=gate.wav"}),
+         "--input: pin 0 'Gate' is already given by --set"},
         {korvelle({"--at", "100:Gate=x"}), "--at: 'x' does not fit pin 0 'Gate'"},
         {korvelle({"--at", "0:Envelope Out=1"}), "--at: pin 8 'Envelope Out' is an output"},
-        {korvelle({"--length", "100", "--at", "100:Gate=1"}), "--at: sample 100 is past the end of the render (100 samples)"},
+        {korvelle({"--length", "100", "--at", "100:Gate=1"}),
+         "--at: sample 100 is past the end of the render (100 samples)"},
         // Files.
         {korvelle({"--input", "Gate=missing.wav"}), "cannot read audio file 'missing.wav'"},
         {korvelle({"--input", "Gate=notes.txt"}), "cannot read audio file 'notes.txt'"},
-        {korvelle({"--input", "Gate=gate.wav:1"}), "audio file 'gate.wav' has no channel 1 (it has 1, numbered from 0)"},
+        {korvelle({"--input", "Gate=gate.wav:1"}),
+         "audio file 'gate.wav' has no channel 1 (it has 1, numbered from 0)"},
         {korvelle({"--input", "EnvParams=gate.wav"}), "--input: pin 9 'EnvParams' is not an audio pin"},
         {{"render", KORVELLE_PATH, "-o", "."}, "the output '.' is a folder"},
         // Libraries that are not deliverables.
         {{"info", "missing.so"}, "library 'missing.so' does not exist"},
         {{"info", "notes.txt"}, "cannot load 'notes.txt'"},
         {{"info", NOT_A_MODULE_PATH}, "is not a module deliverable: it does not export getModuleProperties"},
-        {{"render", PROPERTIES_ONLY_PATH, "-o", "out.wav"}, "is not a module deliverable: it does not export makeModule"},
-        {{"render", WRONG_MAGIC_PATH, "-o", "out.wav"}, "its object record has magic 0x12345678, not 0x47554C50"},
+        {{"render", PROPERTIES_ONLY_PATH, "-o", "out.wav"},
+         "is not a module deliverable: it does not export makeModule"},
+        {{"render", WRONG_MAGIC_PATH, "-o", "out.wav"},
+         "its object record has magic 0x12345678, not 0x47554C50"},
         {{"help", "play"}, "help: there is no command 'play'"},
     };
     for (const BadCase& c : cases) {
@@ -113,7 +122,8 @@ TEST_F(BadArgumentsTest, RefusedRenderKeepsAnExistingOutput) {
 }
 
 TEST_F(BadArgumentsTest, UnwritableOutputFailsWithStatusOne) {
-    const ModhostResult result = run({"render", KORVELLE_PATH, "-o", "no/such/folder/out.wav", "--trace", "trace.txt"});
+    const ModhostResult result =
+        run({"render", KORVELLE_PATH, "-o", "no/such/folder/out.wav", "--trace", "trace.txt"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "modhost: cannot write 'no/such/folder/out.wav': No such file or directory\n");
     EXPECT_EQ(folderContents(), preparedFiles);
@@ -127,8 +137,9 @@ TEST_F(BadArgumentsTest, HelpTexts) {
 
     const ModhostResult render = run({"help", "render"});
     EXPECT_EQ(render.status, 0);
-    for (const char* option : {"--rate HZ", "--block N", "--length N", "--seconds S", "--input PIN=FILE[:CH]",
-                               "--set PIN=VALUE", "--at SAMPLE:PIN=VALUE", "--tempo BPM", "--no-tempo", "--trace FILE"})
+    for (const char* option :
+         {"--rate HZ", "--block N", "--length N", "--seconds S", "--input PIN=FILE[:CH]", "--set PIN=VALUE",
+          "--at SAMPLE:PIN=VALUE", "--tempo BPM", "--no-tempo", "--trace FILE"})
         EXPECT_THAT(render.out, HasSubstr(option));
     EXPECT_EQ(run({"render", "--help"}).out, render.out);
     EXPECT_THAT(run({"info", "-h"}).out, HasSubstr("Usage: modhost info LIB [--json]"));

@@ -40,11 +40,16 @@ std::string unescapeJson(const std::string& text) {
             continue;
         }
         const char code = text[++i];
-        if (code == 'n') out += '\n';
-        else if (code == 't') out += '\t';
-        else if (code == 'r') out += '\r';
-        else if (code == 'u') out += static_cast<char>(std::stoi(text.substr(i + 1, 4), nullptr, 16)), i += 4;
-        else out += code;
+        if (code == 'n')
+            out += '\n';
+        else if (code == 't')
+            out += '\t';
+        else if (code == 'r')
+            out += '\r';
+        else if (code == 'u')
+            out += static_cast<char>(std::stoi(text.substr(i + 1, 4), nullptr, 16)), i += 4;
+        else
+            out += code;
     }
     return out;
 }
@@ -54,7 +59,8 @@ const char* const korvellePinTable =
     "index  pos  name                 dir  kind   flags    default            list\n"
     "0      0    Gate                 in   audio  0x0      \"0\"                -\n"
     "1      1    Modulation           in   audio  0x0      \"0\"                -\n"
-    "2      2    Modulated Seg        in   list   0x8500   \"2\"                \"1=0,2=1,3=2,4=3,5=4,6=5,7=6,8=7,None=8\"\n"
+    "2      2    Modulated Seg        in   list   0x8500   \"2\"                "
+    "\"1=0,2=1,3=2,4=3,5=4,6=5,7=6,8=7,None=8\"\n"
     "3      3    Modulation Type      in   list   0x8400   \"0\"                \"Amplitude,Rate\"\n"
     "4      4    Sustain Seg          in   list   0x8500   -                  -\n"
     "5      5    End Seg              in   list   0x8500   -                  -\n"
@@ -105,14 +111,17 @@ TEST_F(InfoTest, KorvelleTextShowsDescriptionAndEveryPin) {
     ASSERT_EQ(result.status, 0) << result.err;
     std::string about = "about:        ";
     for (char c : facts.about) about += c == '\n' ? std::string("\n              ") : std::string(1, c);
-    const std::string expected = "name:         Korvelle\n"
-                                 "identifier:   Korvelle/Quorvanta 2.0+\n" +
-                                 about + "\n" +
-                                 "flags:        0x180\n"
-                                 "sdk version:  2230\n"
-                                 "kinds:        " + std::string(facts.makesGui ? "1 2" : "1") + "\n" +
-                                 "pins:         20\n"
-                                 "\n" + korvellePinTable;
+    const std::string expected =
+        "name:         Korvelle\n"
+        "identifier:   Korvelle/Quorvanta 2.0+\n" +
+        about + "\n" +
+        "flags:        0x180\n"
+        "sdk version:  2230\n"
+        "kinds:        " +
+        std::string(facts.makesGui ? "1 2" : "1") + "\n" +
+        "pins:         20\n"
+        "\n" +
+        korvellePinTable;
     EXPECT_EQ(result.out, expected);
     EXPECT_EQ(result.err, "");
 }
@@ -138,10 +147,18 @@ TEST_F(InfoTest, KorvelleJsonIsOneObjectWithThePinTable) {
 TEST_F(InfoTest, ProbeShowsEscapesPositionsAndKinds) {
     const ModhostResult json = run({"info", PROBE_PATH, "--json"});
     ASSERT_EQ(json.status, 0) << json.err;
-    EXPECT_THAT(json.out, HasSubstr("\"about\":\"Test module\\n\\\"quoted\\\"\\tand caf\xc3\xa9 and \\u00a9 Latin-1\""));
+    EXPECT_THAT(
+        json.out,
+        HasSubstr("\"about\":\"Test module\\n\\\"quoted\\\"\\tand caf\xc3\xa9 and \\u00a9 Latin-1\""));
     EXPECT_THAT(json.out, HasSubstr("\"flags\":0,\"sdkVersion\":2230,\"kinds\":[1],"));
-    EXPECT_THAT(json.out, HasSubstr(R"({"index":4,"name":"Count","direction":"in","kind":"int","default":null,"list":null,"flags":0})"));
-    EXPECT_THAT(json.out, HasSubstr(R"({"index":5,"name":"Flag","direction":"in","kind":"bool","default":"1","list":null,"flags":0})"));
+    EXPECT_THAT(
+        json.out,
+        HasSubstr(
+            R"({"index":4,"name":"Count","direction":"in","kind":"int","default":null,"list":null,"flags":0})"));
+    EXPECT_THAT(
+        json.out,
+        HasSubstr(
+            R"({"index":5,"name":"Flag","direction":"in","kind":"bool","default":"1","list":null,"flags":0})"));
 
     const ModhostResult text = run({"info", PROBE_PATH});
     ASSERT_EQ(text.status, 0) << text.err;

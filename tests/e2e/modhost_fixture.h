@@ -16,7 +16,9 @@ protected:
 
     // A file in the test's folder.
     std::string path(const std::string& name) const { return folder_ + "/" + name; }
-    ModhostResult run(const std::vector<std::string>& arguments) const { return runModhost(arguments, folder_); }
+    ModhostResult run(const std::vector<std::string>& arguments) const {
+        return runModhost(arguments, folder_);
+    }
     // Names of the files in the test's folder, sorted.
     std::vector<std::string> folderContents() const;
     // The lines of a text file in the folder (without their line ends).

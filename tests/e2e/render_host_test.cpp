@@ -20,7 +20,9 @@ using ::testing::Not;
 // The probe's array positions: "Swatch" (index 1) belongs to the GUI object and has none.
 enum Position { inPos, levelPos, modePos, countPos, flagPos, labelPos, outPos, clockPos };
 
-std::vector<std::string> probe(const std::vector<std::string>& extra) { return renderArguments(PROBE_PATH, extra); }
+std::vector<std::string> probe(const std::vector<std::string>& extra) {
+    return renderArguments(PROBE_PATH, extra);
+}
 
 std::vector<float> ramp(size_t from, size_t to) {
     std::vector<float> values;
@@ -47,9 +49,9 @@ TEST_F(HostRenderTest, ValuesOfEveryKindReachTheModule) {
     };
     const Case cases[] = {
         {"Level=0.5", "0101 0000003f"},
-        {"2=-1.5e3", "0101 0080bbc4"},        // by declaration index
-        {"level=1", "0101 0000803f"},         // the one name that matches ignoring case
-        {"Mode=Rest", "0201 0200"},           // a label of the list text
+        {"2=-1.5e3", "0101 0080bbc4"},  // by declaration index
+        {"level=1", "0101 0000803f"},   // the one name that matches ignoring case
+        {"Mode=Rest", "0201 0200"},     // a label of the list text
         {"Mode=-32768", "0201 0080"},
         {"Count=-2", "0301 feffffff"},
         {"Count=+2147483647", "0301 ffffff7f"},
@@ -63,8 +65,9 @@ TEST_F(HostRenderTest, ValuesOfEveryKindReachTheModule) {
         ASSERT_EQ(result.status, 0) << c.set << ": " << result.err;
         std::string data = c.echo;
         data.erase(std::remove(data.begin(), data.end(), ' '), data.end());
-        EXPECT_THAT(lines("trace.txt"), Contains(HasSubstr("MessageToGui id=pinv bytes=" + std::to_string(data.size() / 2) +
-                                                           " data=" + data)))
+        EXPECT_THAT(lines("trace.txt"),
+                    Contains(HasSubstr("MessageToGui id=pinv bytes=" + std::to_string(data.size() / 2) +
+                                       " data=" + data)))
             << c.set;
     }
 }
@@ -73,12 +76,13 @@ TEST_F(HostRenderTest, DefaultsFillEveryInputAndPositionsSkipGuiPins) {
     ASSERT_EQ(run(probe({"--length", "1"})).status, 0);
     const std::vector<std::string> trace = lines("trace.txt");
     EXPECT_THAT(linesStartingWith(trace, "0 MessageToGui id=pinv"),
-                ElementsAre("0 MessageToGui id=pinv bytes=2 data=0001",              // In: audio, nothing at the variable
-                            "0 MessageToGui id=pinv bytes=6 data=01010000803e",      // Level "0.25"
+                ElementsAre("0 MessageToGui id=pinv bytes=2 data=0001",  // In: audio, nothing at the variable
+                            "0 MessageToGui id=pinv bytes=6 data=01010000803e",             // Level "0.25"
                             "0 MessageToGui id=pinv bytes=4 data=02010000 float=3.62e-43",  // Mode "0"
-                            "0 MessageToGui id=pinv bytes=6 data=030100000000",      // Count "" reads 0
-                            "0 MessageToGui id=pinv bytes=3 data=040101",            // Flag "1"
-                            "0 MessageToGui id=pinv bytes=7 data=0501" "70726f6265"));  // Label "probe"
+                            "0 MessageToGui id=pinv bytes=6 data=030100000000",  // Count "" reads 0
+                            "0 MessageToGui id=pinv bytes=3 data=040101",        // Flag "1"
+                            "0 MessageToGui id=pinv bytes=7 data=0501"
+                            "70726f6265"));  // Label "probe"
     EXPECT_THAT(trace, Contains("0 PinTotal -> 9"));
     EXPECT_THAT(linesStartingWith(trace, "0 BufferAddress"),
                 ElementsAre("0 BufferAddress pin=0", "0 BufferAddress pin=6", "0 BufferAddress pin=7"));
@@ -87,8 +91,8 @@ TEST_F(HostRenderTest, DefaultsFillEveryInputAndPositionsSkipGuiPins) {
 
 // Both outputs, in pin order: Out = In + Level and Clock = the sample clock the module was told.
 TEST_F(HostRenderTest, ChangesSplitTheBlockOnTheirExactSample) {
-    const ModhostResult result =
-        run(probe({"--length", "40", "--block", "16", "--at", "21:Level=1", "--at", "21:In=2", "--at", "32:Level=-1"}));
+    const ModhostResult result = run(probe(
+        {"--length", "40", "--block", "16", "--at", "21:Level=1", "--at", "21:In=2", "--at", "32:Level=-1"}));
     ASSERT_EQ(result.status, 0) << result.err;
     const WavData out = wav("out.wav");
     ASSERT_EQ(out.channels.size(), 2u);
@@ -109,19 +113,21 @@ TEST_F(HostRenderTest, ChangesSplitTheBlockOnTheirExactSample) {
 
 // "Gap" writes only the first half of each call without announcing its outputs constant.
 TEST_F(HostRenderTest, UnwrittenSamplesHoldTheLastValueAndAreReported) {
-    const ModhostResult result = run(probe({"--length", "12", "--block", "4", "--set", "Mode=Gap", "--at", "9:Level=2"}));
+    const ModhostResult result =
+        run(probe({"--length", "12", "--block", "4", "--set", "Mode=Gap", "--at", "9:Level=2"}));
     ASSERT_EQ(result.status, 0) << result.err;
     const WavData out = wav("out.wav");
     // The call [8, 9) writes nothing; the one from the change on sample 9 writes only sample 9.
     EXPECT_EQ(out.channels.at(1), (std::vector<float>{0, 1, 1, 1, 4, 5, 5, 5, 5, 9, 9, 9}));
-    EXPECT_EQ(out.channels.at(0), (std::vector<float>{0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0.25f,
-                                                      2.0f, 2.0f, 2.0f}));
-    EXPECT_THAT(linesStartingWith(lines("trace.txt"), "! "),
-                ElementsAre("! 0 Unwritten pin=6 count=2 first=2 last=3", "! 0 Unwritten pin=7 count=2 first=2 last=3",
-                            "! 4 Unwritten pin=6 count=2 first=6 last=7", "! 4 Unwritten pin=7 count=2 first=6 last=7",
-                            "! 8 Unwritten pin=6 count=1 first=8 last=8", "! 8 Unwritten pin=7 count=1 first=8 last=8",
-                            "! 9 Unwritten pin=6 count=2 first=10 last=11",
-                            "! 9 Unwritten pin=7 count=2 first=10 last=11"));
+    EXPECT_EQ(out.channels.at(0), (std::vector<float>{0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0.25f,
+                                                      0.25f, 2.0f, 2.0f, 2.0f}));
+    EXPECT_THAT(
+        linesStartingWith(lines("trace.txt"), "! "),
+        ElementsAre(
+            "! 0 Unwritten pin=6 count=2 first=2 last=3", "! 0 Unwritten pin=7 count=2 first=2 last=3",
+            "! 4 Unwritten pin=6 count=2 first=6 last=7", "! 4 Unwritten pin=7 count=2 first=6 last=7",
+            "! 8 Unwritten pin=6 count=1 first=8 last=8", "! 8 Unwritten pin=7 count=1 first=8 last=8",
+            "! 9 Unwritten pin=6 count=2 first=10 last=11", "! 9 Unwritten pin=7 count=2 first=10 last=11"));
 }
 
 TEST_F(HostRenderTest, MarkerNeverReachesTheFile) {
@@ -132,7 +138,8 @@ TEST_F(HostRenderTest, MarkerNeverReachesTheFile) {
 
 // "Rest" announces its outputs constant, writes one call after each pin event and allows suspension.
 TEST_F(HostRenderTest, SuspendedModuleIsNotCalledUntilThePinEvent) {
-    const ModhostResult result = run(probe({"--length", "32", "--block", "8", "--set", "Mode=Rest", "--at", "20:Level=0.5"}));
+    const ModhostResult result =
+        run(probe({"--length", "32", "--block", "8", "--set", "Mode=Rest", "--at", "20:Level=0.5"}));
     ASSERT_EQ(result.status, 0) << result.err;
     const std::vector<std::string> trace = lines("trace.txt");
     EXPECT_THAT(linesStartingWith(trace, "! "), ElementsAre("! 8 Suspended", "! 24 Suspended"));

@@ -11,8 +11,8 @@ using ::testing::Contains;
 using ::testing::HasSubstr;
 
 // Stage 0 rises to 1 by 0.01 a sample, stage 1 falls to the 0.5 sustain, stage 2 falls to 0 and ends.
-const std::vector<std::string> envelopeShape = {"--set", "EnvParams=1,0.01,0.5,-0.01,0,-0.01,", "--set",
-                                                "Sustain Seg=1", "--set", "End Seg=2"};
+const std::vector<std::string> envelopeShape = {
+    "--set", "EnvParams=1,0.01,0.5,-0.01,0,-0.01,", "--set", "Sustain Seg=1", "--set", "End Seg=2"};
 
 std::vector<std::string> gatePattern(const std::string& out, const std::vector<std::string>& extra = {}) {
     std::vector<std::string> arguments = {"render", KORVELLE_PATH, "-o", out, "--length", "2000"};
@@ -56,7 +56,8 @@ TEST_F(KorvelleRenderTest, BlockSizeDoesNotChangeTheOutput) {
 }
 
 TEST_F(KorvelleRenderTest, TraceShowsRoutinesAnnouncementsAndSuspension) {
-    const ModhostResult result = run(gatePattern("env.wav", {"--block", "256", "--rate", "48000", "--trace", "trace.txt"}));
+    const ModhostResult result =
+        run(gatePattern("env.wav", {"--block", "256", "--rate", "48000", "--trace", "trace.txt"}));
     ASSERT_EQ(result.status, 0) << result.err;
     const std::vector<std::string> trace = lines("trace.txt");
 
@@ -88,8 +89,10 @@ TEST_F(KorvelleRenderTest, TraceShowsRoutinesAnnouncementsAndSuspension) {
     const std::string last = suspensions.back();
     EXPECT_THAT(last, HasSubstr(" Suspended"));
     const auto lastSuspension = std::find(trace.begin(), trace.end(), last);
-    EXPECT_THAT(std::vector<std::string>(trace.begin(), lastSuspension), Contains(HasSubstr(" RoutineReplaced processIdle")));
-    EXPECT_THAT(std::vector<std::string>(trace.begin(), lastSuspension), Contains(HasSubstr(" AllowSuspend")));
+    EXPECT_THAT(std::vector<std::string>(trace.begin(), lastSuspension),
+                Contains(HasSubstr(" RoutineReplaced processIdle")));
+    EXPECT_THAT(std::vector<std::string>(trace.begin(), lastSuspension),
+                Contains(HasSubstr(" AllowSuspend")));
     EXPECT_TRUE(linesStartingWith(std::vector<std::string>(lastSuspension, trace.end()), "> ").size() == 1)
         << "only Dispose follows the last suspension";
     EXPECT_EQ(trace.back(), "> 2000 Dispose");
@@ -103,8 +106,9 @@ TEST_F(KorvelleRenderTest, StreamedGateFromAFile) {
     std::vector<float> silence(600, 0.0f);
     writeWav(path("gate.wav"), 44100, {silence, gate});  // the gate on channel 1
 
-    std::vector<std::string> arguments = {"render", KORVELLE_PATH, "-o", "env.wav", "--block", "128",
-                                          "--input", "Gate=gate.wav:1", "--trace", "trace.txt"};
+    std::vector<std::string> arguments = {"render",  KORVELLE_PATH, "-o",      "env.wav",
+                                          "--block", "128",         "--input", "Gate=gate.wav:1",
+                                          "--trace", "trace.txt"};
     arguments.insert(arguments.end(), envelopeShape.begin(), envelopeShape.end());
     const ModhostResult result = run(arguments);
     ASSERT_EQ(result.status, 0) << result.err;
@@ -127,13 +131,14 @@ TEST_F(KorvelleRenderTest, StreamedGateFromAFile) {
 
 TEST_F(KorvelleRenderTest, ShortInputAtAnotherRateIsUsedAsItIsAndNoted) {
     writeWav(path("gate.wav"), 48000, {std::vector<float>(300, 1.0f)});
-    std::vector<std::string> arguments = {"render", KORVELLE_PATH, "-o", "env.wav", "--length", "1000",
-                                          "--input", "Gate=gate.wav"};
+    std::vector<std::string> arguments = {"render",   KORVELLE_PATH, "-o",      "env.wav",
+                                          "--length", "1000",        "--input", "Gate=gate.wav"};
     arguments.insert(arguments.end(), envelopeShape.begin(), envelopeShape.end());
     const ModhostResult result = run(arguments);
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err,
-              "modhost: note: 'gate.wav' is at 48000 Hz and the render at 44100 Hz; its samples are used as they are\n");
+              "modhost: note: 'gate.wav' is at 48000 Hz and the render at 44100 Hz; its samples are used as "
+              "they are\n");
     const std::vector<float> out = wav("env.wav").channels.at(0);
     ASSERT_EQ(out.size(), 1000u);
     EXPECT_EQ(out[299], 0.5f);  // still sustaining on the file's last sample

@@ -13,7 +13,8 @@ WavData readWav(const std::string& path) {
     sf_close(file);
     data.rate = info.samplerate;
     data.format = info.format;
-    data.channels.assign(static_cast<size_t>(info.channels), std::vector<float>(static_cast<size_t>(info.frames)));
+    data.channels.assign(static_cast<size_t>(info.channels),
+                         std::vector<float>(static_cast<size_t>(info.frames)));
     for (size_t frame = 0; frame < static_cast<size_t>(info.frames); ++frame)
         for (size_t channel = 0; channel < data.channels.size(); ++channel)
             data.channels[channel][frame] = interleaved[frame * data.channels.size() + channel];

@@ -32,7 +32,8 @@ bool InputStream::read(float* out, int32_t count) {
     const sf_count_t got = sf_readf_float(file_, interleaved_.data(), count);
     const int32_t frames = got < 0 ? 0 : static_cast<int32_t>(got);
     for (int32_t i = 0; i < frames; ++i)
-        out[i] = interleaved_[static_cast<size_t>(i) * static_cast<size_t>(channels_) + static_cast<size_t>(channel_)];
+        out[i] = interleaved_[static_cast<size_t>(i) * static_cast<size_t>(channels_) +
+                              static_cast<size_t>(channel_)];
     std::fill(out + frames, out + count, 0.0f);
     return sf_error(file_) == SF_ERR_NO_ERROR;
 }
@@ -44,8 +45,7 @@ WavWriter::WavWriter(OutputFile& file, int32_t channels, int32_t sampleRate) : f
     info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
     // The descriptor stays the OutputFile's: it closes it on commit or on failure.
     sound_ = sf_open_fd(file.descriptor(), SFM_WRITE, &info, SF_FALSE);
-    if (sound_ == nullptr)
-        throw RunError("cannot write '" + file.target() + "': " + sf_strerror(nullptr));
+    if (sound_ == nullptr) throw RunError("cannot write '" + file.target() + "': " + sf_strerror(nullptr));
     // The PEAK chunk would make the file depend on more than the samples.
     sf_command(sound_, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
 }

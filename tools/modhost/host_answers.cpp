@@ -45,7 +45,8 @@ std::string pointerText(const void* pointer) {
 
 }  // namespace
 
-intptr_t HostInstance::callback(void* handle, int32_t opcode, int32_t index, intptr_t value, void* pointer, float opt) {
+intptr_t HostInstance::callback(void* handle, int32_t opcode, int32_t index, intptr_t value, void* pointer,
+                                float opt) {
     return static_cast<HostInstance*>(handle)->answer(opcode, index, value, pointer, opt);
 }
 
@@ -101,20 +102,23 @@ intptr_t HostInstance::answer(int32_t opcode, int32_t index, intptr_t value, voi
             return 0;
         case SE_HOST_ROUTINE_REPLACED:
             // The kit names the new routine before it calls, so RoutineQuery already answers it.
-            trace_.line(Origin::module, clock_, "RoutineReplaced").word(routineName());
+            if (trace_.enabled()) trace_.line(Origin::module, clock_, "RoutineReplaced").word(routineName());
             return 0;
         default:
-            trace_.line(Origin::module, clock_, "Opcode" + std::to_string(opcode))
-                .field("index", index)
-                .field("value", static_cast<int64_t>(value))
-                .field("pointer", pointerText(pointer))
-                .field("float", formatFloat(opt))
-                .result(0);
+            if (trace_.enabled()) {
+                trace_.line(Origin::module, clock_, "Opcode" + std::to_string(opcode))
+                    .field("index", index)
+                    .field("value", static_cast<int64_t>(value))
+                    .field("pointer", pointerText(pointer))
+                    .field("float", formatFloat(opt))
+                    .result(0);
+            }
             return 0;
     }
 }
 
 void HostInstance::traceMessageToGui(int32_t byteCount, intptr_t id, const void* data) {
+    if (!trace_.enabled()) return;
     Trace::Line line = trace_.line(Trace::Origin::module, clock_, "MessageToGui");
     line.field("id", fourCharacterText(static_cast<uint32_t>(id))).field("bytes", byteCount);
     if (byteCount <= 0) return;

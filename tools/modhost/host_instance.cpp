@@ -25,7 +25,9 @@ HostInstance::HostInstance(const Library& library, Trace& trace) : trace_(trace)
     }
 }
 
-HostInstance::~HostInstance() { dispose(); }
+HostInstance::~HostInstance() {
+    dispose();
+}
 
 void HostInstance::setRate(float rate) {
     trace_.line(Trace::Origin::host, clock_, "RateChange").field("rate", formatFloat(rate));
@@ -61,7 +63,8 @@ void HostInstance::setValue(const PinInfo& pin, const PinValue& value) {
         if (AudioPin* audio = audioPin(pin.position)) audio->constant = value.number;
         return;
     }
-    if (pin.inAudioArray() && pin.declaration.kind == SE_KIND_TEXT) texts_[static_cast<size_t>(pin.position)] = value.text;
+    if (pin.inAudioArray() && pin.declaration.kind == SE_KIND_TEXT)
+        texts_[static_cast<size_t>(pin.position)] = value.text;
     writePinValue(pin, value);
 }
 
@@ -101,7 +104,8 @@ bool HostInstance::anyInputStreaming() const {
 }
 
 void HostInstance::process(int32_t offset, int32_t count) {
-    if (offset < 0 || count <= 0 || count > blockSize_ - offset) throw std::logic_error("process range outside the block");
+    if (offset < 0 || count <= 0 || count > blockSize_ - offset)
+        throw std::logic_error("process range outside the block");
     for (const PinInfo& pin : pins_.pins()) {
         if (!pin.inAudioArray() || !pin.isInput() || !pin.isAudio()) continue;
         AudioPin& audio = *audioPins_[static_cast<size_t>(pin.position)];
@@ -127,7 +131,8 @@ void HostInstance::hold(int32_t offset, int32_t count) {
 
 std::string HostInstance::routineName() const {
     if (plug_ == nullptr) return "(none)";
-    const auto* name = reinterpret_cast<const char*>(plug_->dispatch(plug_, SE_EV_ROUTINE_QUERY, 0, 0, nullptr, 0.0f));
+    const auto* name =
+        reinterpret_cast<const char*>(plug_->dispatch(plug_, SE_EV_ROUTINE_QUERY, 0, 0, nullptr, 0.0f));
     return name != nullptr && *name != '\0' ? std::string(name) : std::string("(none)");
 }
 

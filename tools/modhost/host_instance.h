@@ -65,7 +65,8 @@ private:
         int32_t state = 0;  // the last state modhost sent for the pin
     };
 
-    static intptr_t callback(void* handle, int32_t opcode, int32_t index, intptr_t value, void* pointer, float opt);
+    static intptr_t callback(void* handle, int32_t opcode, int32_t index, intptr_t value, void* pointer,
+                             float opt);
     // The answer to each opcode, and its trace line (host_answers.cpp).
     intptr_t answer(int32_t opcode, int32_t index, intptr_t value, void* pointer, float opt);
     void traceMessageToGui(int32_t byteCount, intptr_t id, const void* data);
@@ -76,7 +77,7 @@ private:
     Trace& trace_;
     SEPlug* plug_ = nullptr;
     PinTable pins_;
-    std::vector<std::unique_ptr<AudioPin>> audioPins_;  // by position; null for pins that are not audio
+    std::vector<std::unique_ptr<AudioPin>> audioPins_;       // by position; null for pins that are not audio
     std::vector<std::shared_ptr<const std::string>> texts_;  // current text of each text pin, by position
     std::vector<std::string> shownValues_;  // each pin's current value as the trace shows it, by position
     std::vector<int32_t> audioOutputs_;

@@ -19,7 +19,9 @@ struct ModuleReport {
 };
 
 // Objects made only to be described need no host: every opcode gets 0.
-intptr_t silentHost(void*, int32_t, int32_t, intptr_t, void*, float) { return 0; }
+intptr_t silentHost(void*, int32_t, int32_t, intptr_t, void*, float) {
+    return 0;
+}
 
 ModuleReport inspect(const Library& library) {
     ModuleReport report;
@@ -43,9 +45,13 @@ std::string hexFlags(int32_t flags) {
 }
 
 // Texts in the pin table: quoted with escapes so blanks and line breaks stay visible; "-" when empty.
-std::string quotedOrDash(const std::string& text) { return text.empty() ? "-" : jsonString(text); }
+std::string quotedOrDash(const std::string& text) {
+    return text.empty() ? "-" : jsonString(text);
+}
 
-std::string textOrNone(const char* text) { return text != nullptr && *text != '\0' ? text : "(none)"; }
+std::string textOrNone(const char* text) {
+    return text != nullptr && *text != '\0' ? text : "(none)";
+}
 
 std::string padded(const std::string& text, size_t width) {
     return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
@@ -72,14 +78,17 @@ void printText(const ModuleReport& report, std::ostream& out) {
     out << padded("pins:", 14) << report.pins.declarationCount() << '\n';
     if (report.pins.declarationCount() == 0) return;
 
-    std::vector<std::vector<std::string>> rows = {{"index", "pos", "name", "dir", "kind", "flags", "default", "list"}};
+    std::vector<std::vector<std::string>> rows = {
+        {"index", "pos", "name", "dir", "kind", "flags", "default", "list"}};
     for (const PinInfo& pin : report.pins.pins())
-        rows.push_back({std::to_string(pin.index), pin.inAudioArray() ? std::to_string(pin.position) : "-", pin.name,
-                        pinDirectionName(pin.declaration.direction), pinKindName(pin.declaration.kind),
-                        hexFlags(pin.declaration.flags), quotedOrDash(pin.defaultText), quotedOrDash(pin.listText)});
+        rows.push_back({std::to_string(pin.index), pin.inAudioArray() ? std::to_string(pin.position) : "-",
+                        pin.name, pinDirectionName(pin.declaration.direction),
+                        pinKindName(pin.declaration.kind), hexFlags(pin.declaration.flags),
+                        quotedOrDash(pin.defaultText), quotedOrDash(pin.listText)});
     std::vector<size_t> widths(rows.front().size(), 0);
     for (const auto& row : rows)
-        for (size_t column = 0; column < row.size(); ++column) widths[column] = std::max(widths[column], row[column].size());
+        for (size_t column = 0; column < row.size(); ++column)
+            widths[column] = std::max(widths[column], row[column].size());
     out << '\n';
     for (const auto& row : rows) {
         std::string text;
@@ -122,11 +131,14 @@ void printJson(const ModuleReport& report, std::ostream& out) {
 int runInfoCommand(const std::vector<std::string>& arguments) {
     const ParsedCommandLine command = parseCommandLine(arguments, {{"--json", false}}, "info");
     if (command.positionals.size() != 1)
-        throw UsageError(command.positionals.empty() ? "info: name the library (modhost info LIB [--json])"
-                                                     : "info: one library only, got '" + command.positionals[1] + "' too");
+        throw UsageError(command.positionals.empty()
+                             ? "info: name the library (modhost info LIB [--json])"
+                             : "info: one library only, got '" + command.positionals[1] + "' too");
     const Library library(command.positionals.front());
     const ModuleReport report = inspect(library);
-    if (command.options.empty()) printText(report, std::cout);
-    else printJson(report, std::cout);
+    if (command.options.empty())
+        printText(report, std::cout);
+    else
+        printJson(report, std::cout);
     return std::cout.good() ? 0 : exitRunFailure;
 }

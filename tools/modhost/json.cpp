@@ -9,10 +9,14 @@ size_t utf8SequenceLength(std::string_view text, size_t at) {
     size_t length = 0;
     uint32_t minimum = 0;
     uint32_t code = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) length = 2, minimum = 0x80, code = lead & 0x1F;
-    else if (lead >= 0xE0 && lead <= 0xEF) length = 3, minimum = 0x800, code = lead & 0x0F;
-    else if (lead >= 0xF0 && lead <= 0xF4) length = 4, minimum = 0x10000, code = lead & 0x07;
-    else return 0;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2, minimum = 0x80, code = lead & 0x1F;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+        length = 3, minimum = 0x800, code = lead & 0x0F;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+        length = 4, minimum = 0x10000, code = lead & 0x07;
+    else
+        return 0;
     if (at + length > text.size()) return 0;
     for (size_t i = 1; i < length; ++i) {
         const auto next = static_cast<unsigned char>(text[at + i]);
@@ -49,16 +53,32 @@ std::string jsonString(std::string_view text) {
             continue;
         }
         switch (byte) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
             default:
-                if (byte < 0x20 || byte == 0x7F) appendUnicodeEscape(out, byte);
-                else out += static_cast<char>(byte);
+                if (byte < 0x20 || byte == 0x7F)
+                    appendUnicodeEscape(out, byte);
+                else
+                    out += static_cast<char>(byte);
         }
         ++at;
     }
@@ -70,7 +90,9 @@ std::string jsonTextOrNull(const char* text) {
     return text == nullptr || *text == '\0' ? std::string("null") : jsonString(text);
 }
 
-std::string jsonTextOrNull(const std::string& text) { return text.empty() ? std::string("null") : jsonString(text); }
+std::string jsonTextOrNull(const std::string& text) {
+    return text.empty() ? std::string("null") : jsonString(text);
+}
 
 void JsonWriter::separate() {
     if (needsComma_) out_ += ',';

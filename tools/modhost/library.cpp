@@ -76,6 +76,8 @@ SEPlug* Library::make(int32_t kind, SEHostCallback callback, void* hostHandle) c
 
 void disposePlug(SEPlug* plug) {
     if (plug == nullptr) return;
-    if (plug->kind == SE_PLUG_AUDIO) plug->dispatch(plug, SE_EV_DISPOSE, 0, 0, nullptr, 0.0f);
-    else plug->guiDispatch(plug, SE_GUI_EV_DISPOSE, 0, 0, nullptr, 0);
+    if (plug->kind == SE_PLUG_AUDIO)
+        plug->dispatch(plug, SE_EV_DISPOSE, 0, 0, nullptr, 0.0f);
+    else
+        plug->guiDispatch(plug, SE_GUI_EV_DISPOSE, 0, 0, nullptr, 0);
 }

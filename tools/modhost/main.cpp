@@ -10,7 +10,9 @@
 
 namespace {
 
-bool isHelpFlag(const std::string& argument) { return argument == "--help" || argument == "-h"; }
+bool isHelpFlag(const std::string& argument) {
+    return argument == "--help" || argument == "-h";
+}
 
 int showHelp(const std::vector<std::string>& topics) {
     if (topics.empty()) {

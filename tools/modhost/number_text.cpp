@@ -40,12 +40,22 @@ std::string formatShortest(T value) {
 
 }  // namespace
 
-std::optional<int64_t> parseInteger(std::string_view text) { return parseWhole<int64_t>(text); }
+std::optional<int64_t> parseInteger(std::string_view text) {
+    return parseWhole<int64_t>(text);
+}
 
-std::optional<double> parseDouble(std::string_view text) { return parseFinite<double>(text); }
+std::optional<double> parseDouble(std::string_view text) {
+    return parseFinite<double>(text);
+}
 
-std::optional<float> parseFloat(std::string_view text) { return parseFinite<float>(text); }
+std::optional<float> parseFloat(std::string_view text) {
+    return parseFinite<float>(text);
+}
 
-std::string formatFloat(float value) { return formatShortest(value); }
+std::string formatFloat(float value) {
+    return formatShortest(value);
+}
 
-std::string formatDouble(double value) { return formatShortest(value); }
+std::string formatDouble(double value) {
+    return formatShortest(value);
+}

@@ -41,8 +41,7 @@ OutputFile::OutputFile(const std::string& target) : target_(target) {
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     descriptor_ = mkstemp(name.data());
-    if (descriptor_ < 0)
-        throw RunError("cannot write '" + target + "': " + std::strerror(errno));
+    if (descriptor_ < 0) throw RunError("cannot write '" + target + "': " + std::strerror(errno));
     temporary_ = name.data();
     giveUsualPermissions(descriptor_);
 }

@@ -68,12 +68,13 @@ void OutputWatch::settle(int32_t offset, int32_t count, int64_t start, Trace& tr
     }
     // Announcements for samples past this call stay for the next one.
     const int64_t end = start + count;
-    pending_.erase(pending_.begin(),
-                   std::find_if(pending_.begin(), pending_.end(), [end](const Announcement& a) { return a.time >= end; }));
+    pending_.erase(pending_.begin(), std::find_if(pending_.begin(), pending_.end(),
+                                                  [end](const Announcement& a) { return a.time >= end; }));
 }
 
 void OutputWatch::hold(int32_t offset, int32_t count) {
-    for (Output& output : outputs_) std::fill(output.buffer + offset, output.buffer + offset + count, output.last);
+    for (Output& output : outputs_)
+        std::fill(output.buffer + offset, output.buffer + offset + count, output.last);
 }
 
 int32_t OutputWatch::announcedState(int32_t position) const {

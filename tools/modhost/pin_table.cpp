@@ -11,7 +11,9 @@ namespace {
 // A bound so a module that never answers 0 cannot keep modhost asking for ever.
 constexpr int32_t maxDeclarations = 4096;
 
-std::string copyText(const char* text) { return text != nullptr ? std::string(text) : std::string(); }
+std::string copyText(const char* text) {
+    return text != nullptr ? std::string(text) : std::string();
+}
 
 bool equalIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -52,8 +54,8 @@ const PinInfo& PinTable::resolve(std::string_view pin, std::string_view what) co
     if (!pin.empty() && pin.find_first_not_of("0123456789") == std::string_view::npos) {
         const auto index = parseInteger(pin);
         if (index && *index < declarationCount()) return pins_[static_cast<size_t>(*index)];
-        throw UsageError(std::string(what) + ": there is no pin " + std::string(pin) + " (the module declares " +
-                         std::to_string(declarationCount()) + " pins, 0 to " +
+        throw UsageError(std::string(what) + ": there is no pin " + std::string(pin) +
+                         " (the module declares " + std::to_string(declarationCount()) + " pins, 0 to " +
                          std::to_string(declarationCount() - 1) + ")");
     }
     const PinInfo* match = nullptr;
@@ -67,21 +69,31 @@ const PinInfo& PinTable::resolve(std::string_view pin, std::string_view what) co
 
 std::string pinKindName(int32_t kind) {
     switch (kind) {
-        case SE_KIND_LIST: return "list";
-        case SE_KIND_TEXT: return "text";
-        case SE_KIND_BOOL: return "bool";
-        case SE_KIND_AUDIO: return "audio";
-        case SE_KIND_FLOAT: return "float";
-        case SE_KIND_INT: return "int";
-        default: return "kind " + std::to_string(kind);
+        case SE_KIND_LIST:
+            return "list";
+        case SE_KIND_TEXT:
+            return "text";
+        case SE_KIND_BOOL:
+            return "bool";
+        case SE_KIND_AUDIO:
+            return "audio";
+        case SE_KIND_FLOAT:
+            return "float";
+        case SE_KIND_INT:
+            return "int";
+        default:
+            return "kind " + std::to_string(kind);
     }
 }
 
 std::string pinDirectionName(int32_t direction) {
     switch (direction) {
-        case SE_DIR_IN: return "in";
-        case SE_DIR_OUT: return "out";
-        default: return "direction " + std::to_string(direction);
+        case SE_DIR_IN:
+            return "in";
+        case SE_DIR_OUT:
+            return "out";
+        default:
+            return "direction " + std::to_string(direction);
     }
 }
 

@@ -10,10 +10,10 @@
 #include "se_abi.h"
 
 struct PinInfo {
-    int32_t index = 0;       // declaration index, as DescribePin numbers it
-    int32_t position = -1;   // position in the audio object's pin array; -1 for a pin of the GUI object
+    int32_t index = 0;      // declaration index, as DescribePin numbers it
+    int32_t position = -1;  // position in the audio object's pin array; -1 for a pin of the GUI object
     SEPinDeclaration declaration{};  // as the module filled it; its text pointers only while the object lives
-    std::string name;        // copies of the module's texts; empty for a null text
+    std::string name;                // copies of the module's texts; empty for a null text
     std::string defaultText;
     std::string listText;
 

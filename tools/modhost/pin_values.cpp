@@ -21,11 +21,16 @@ std::vector<ListLabel> listLabels(const std::string& listText) {
     size_t start = 0;
     for (int64_t position = 0;; ++position) {
         const size_t comma = listText.find(',', start);
-        const std::string item = listText.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const std::string item =
+            listText.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         const size_t equals = item.rfind('=');
-        const auto value = equals == std::string::npos ? std::nullopt : parseInteger(std::string_view(item).substr(equals + 1));
-        if (value) labels.push_back({item.substr(0, equals), *value});
-        else labels.push_back({item, position});
+        const auto value = equals == std::string::npos
+                               ? std::nullopt
+                               : parseInteger(std::string_view(item).substr(equals + 1));
+        if (value)
+            labels.push_back({item.substr(0, equals), *value});
+        else
+            labels.push_back({item, position});
         if (comma == std::string::npos) break;
         start = comma + 1;
     }
@@ -76,9 +81,12 @@ ParsedPinValue parseList(const PinInfo& pin, std::string_view text) {
 ParsedPinValue parseBool(const PinInfo& pin, std::string_view text) {
     PinValue result;
     result.kind = SE_KIND_BOOL;
-    if (text == "1" || text == "true") result.integer = 1;
-    else if (text == "0" || text == "false") result.integer = 0;
-    else return fail(pin, text, "0, 1, true or false");
+    if (text == "1" || text == "true")
+        result.integer = 1;
+    else if (text == "0" || text == "false")
+        result.integer = 0;
+    else
+        return fail(pin, text, "0, 1, true or false");
     return {result, {}};
 }
 
@@ -100,12 +108,16 @@ void store(void* address, T value) {
 
 ParsedPinValue parsePinValue(const PinInfo& pin, std::string_view text) {
     switch (pin.declaration.kind) {
-        case SE_KIND_LIST: return parseList(pin, text);
-        case SE_KIND_BOOL: return parseBool(pin, text);
+        case SE_KIND_LIST:
+            return parseList(pin, text);
+        case SE_KIND_BOOL:
+            return parseBool(pin, text);
         case SE_KIND_INT:
-            return parseIntegerIn(pin, text, INT32_MIN, INT32_MAX, "an integer from -2147483648 to 2147483647");
+            return parseIntegerIn(pin, text, INT32_MIN, INT32_MAX,
+                                  "an integer from -2147483648 to 2147483647");
         case SE_KIND_FLOAT:
-        case SE_KIND_AUDIO: return parseNumber(pin, text);
+        case SE_KIND_AUDIO:
+            return parseNumber(pin, text);
         case SE_KIND_TEXT: {
             PinValue result;
             result.kind = SE_KIND_TEXT;
@@ -122,7 +134,8 @@ ParsedPinValue defaultPinValue(const PinInfo& pin) {
     if (!pin.defaultText.empty() || pin.declaration.kind == SE_KIND_TEXT) {
         ParsedPinValue parsed = parsePinValue(pin, pin.defaultText);
         if (parsed.value) return parsed;
-        parsed.problem = "the default text of " + describePinForMessage(pin) + " does not fit its kind; it starts at 0";
+        parsed.problem =
+            "the default text of " + describePinForMessage(pin) + " does not fit its kind; it starts at 0";
         parsed.value = PinValue{};
         parsed.value->kind = pin.declaration.kind;
         return parsed;
@@ -136,20 +149,34 @@ void writePinValue(const PinInfo& pin, const PinValue& value) {
     void* address = pin.declaration.variableAddress;
     if (address == nullptr) return;
     switch (pin.declaration.kind) {
-        case SE_KIND_LIST: store(address, static_cast<int16_t>(value.integer)); break;
-        case SE_KIND_BOOL: store(address, static_cast<uint8_t>(value.integer != 0)); break;
-        case SE_KIND_INT: store(address, static_cast<int32_t>(value.integer)); break;
-        case SE_KIND_FLOAT: store(address, value.number); break;
-        case SE_KIND_TEXT: store(address, value.text != nullptr ? value.text->c_str() : ""); break;
-        default: break;
+        case SE_KIND_LIST:
+            store(address, static_cast<int16_t>(value.integer));
+            break;
+        case SE_KIND_BOOL:
+            store(address, static_cast<uint8_t>(value.integer != 0));
+            break;
+        case SE_KIND_INT:
+            store(address, static_cast<int32_t>(value.integer));
+            break;
+        case SE_KIND_FLOAT:
+            store(address, value.number);
+            break;
+        case SE_KIND_TEXT:
+            store(address, value.text != nullptr ? value.text->c_str() : "");
+            break;
+        default:
+            break;
     }
 }
 
 std::string formatPinValue(const PinValue& value) {
     switch (value.kind) {
-        case SE_KIND_TEXT: return jsonString(value.text != nullptr ? *value.text : std::string());
+        case SE_KIND_TEXT:
+            return jsonString(value.text != nullptr ? *value.text : std::string());
         case SE_KIND_FLOAT:
-        case SE_KIND_AUDIO: return formatFloat(value.number);
-        default: return std::to_string(value.integer);
+        case SE_KIND_AUDIO:
+            return formatFloat(value.number);
+        default:
+            return std::to_string(value.integer);
     }
 }

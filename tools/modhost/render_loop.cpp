@@ -44,18 +44,22 @@ void runRenderLoop(HostInstance& host, RenderPlan& plan, int32_t blockSize, WavW
         readInputs(host, plan, frames);
         // The block is split at every change so that the module sees it on exactly its sample.
         for (int32_t offset = 0; offset < frames;) {
-            for (; nextChange < plan.changes.size() && plan.changes[nextChange].sample == host.clock(); ++nextChange)
+            for (; nextChange < plan.changes.size() && plan.changes[nextChange].sample == host.clock();
+                 ++nextChange)
                 applyChange(host, plan, plan.changes[nextChange]);
             int32_t end = frames;
             if (nextChange < plan.changes.size() && plan.changes[nextChange].sample < blockStart + frames)
                 end = static_cast<int32_t>(plan.changes[nextChange].sample - blockStart);
-            if (host.suspended()) host.hold(offset, end - offset);
-            else host.process(offset, end - offset);
+            if (host.suspended())
+                host.hold(offset, end - offset);
+            else
+                host.process(offset, end - offset);
             offset = end;
         }
         for (size_t channel = 0; channel < outputs.size(); ++channel) {
             const float* buffer = host.buffer(outputs[channel]);
-            for (int32_t i = 0; i < frames; ++i) interleaved[static_cast<size_t>(i) * outputs.size() + channel] = buffer[i];
+            for (int32_t i = 0; i < frames; ++i)
+                interleaved[static_cast<size_t>(i) * outputs.size() + channel] = buffer[i];
         }
         wav.write(interleaved.data(), frames);
         if (!host.trace().flushIfLarge()) throw RunError("cannot write the trace");

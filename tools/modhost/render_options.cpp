@@ -10,22 +10,23 @@
 namespace {
 
 const std::vector<OptionSpec> renderSpecs = {
-    {"-o", true},      {"--output", true}, {"--rate", true},  {"--block", true},    {"--length", true},
-    {"--seconds", true}, {"--input", true}, {"--set", true},   {"--at", true},      {"--tempo", true},
-    {"--no-tempo", false}, {"--trace", true},
+    {"-o", true},       {"--output", true},  {"--rate", true},      {"--block", true},
+    {"--length", true}, {"--seconds", true}, {"--input", true},     {"--set", true},
+    {"--at", true},     {"--tempo", true},   {"--no-tempo", false}, {"--trace", true},
 };
 
 int64_t integerIn(const ParsedOption& option, int64_t low, int64_t high) {
     const auto value = parseInteger(option.value);
     if (!value || *value < low || *value > high)
-        throw UsageError(option.name + ": '" + option.value + "' is not an integer from " + std::to_string(low) +
-                         " to " + std::to_string(high));
+        throw UsageError(option.name + ": '" + option.value + "' is not an integer from " +
+                         std::to_string(low) + " to " + std::to_string(high));
     return *value;
 }
 
 double positiveNumber(const ParsedOption& option) {
     const auto value = parseDouble(option.value);
-    if (!value || *value <= 0.0) throw UsageError(option.name + ": '" + option.value + "' is not a positive number");
+    if (!value || *value <= 0.0)
+        throw UsageError(option.name + ": '" + option.value + "' is not a positive number");
     return *value;
 }
 
@@ -46,7 +47,8 @@ InputOption parseInput(const ParsedOption& option) {
     if (colon != std::string::npos && colon + 1 < file.size() &&
         file.find_first_not_of("0123456789", colon + 1) == std::string::npos) {
         const auto channel = parseInteger(std::string_view(file).substr(colon + 1));
-        if (!channel || *channel > 4096) throw UsageError(option.name + ": channel '" + file.substr(colon + 1) + "' is out of range");
+        if (!channel || *channel > 4096)
+            throw UsageError(option.name + ": channel '" + file.substr(colon + 1) + "' is out of range");
         input.channel = static_cast<int32_t>(*channel);
         input.file = file.substr(0, colon);
     }
@@ -60,7 +62,8 @@ AtOption parseAt(const ParsedOption& option) {
         throw UsageError(option.name + ": '" + option.value + "' is not of the form SAMPLE:PIN=VALUE");
     const auto sample = parseInteger(std::string_view(option.value).substr(0, colon));
     if (!sample || *sample < 0)
-        throw UsageError(option.name + ": '" + option.value.substr(0, colon) + "' is not a sample number (0 or more)");
+        throw UsageError(option.name + ": '" + option.value.substr(0, colon) +
+                         "' is not a sample number (0 or more)");
     auto [pin, value] = splitAssignment(option, option.value.substr(colon + 1), "SAMPLE:PIN=VALUE");
     return {*sample, pin, value};
 }
@@ -76,22 +79,34 @@ RenderOptions parseRenderOptions(const std::vector<std::string>& arguments) {
     bool noTempo = false;
     for (const ParsedOption& option : command.options) {
         const std::string& name = option.name;
-        if (name == "-o" || name == "--output") options.output = option.value;
-        else if (name == "--rate") options.rate = static_cast<int32_t>(integerIn(option, 1, maxRate));
-        else if (name == "--block") options.blockSize = static_cast<int32_t>(integerIn(option, 1, maxBlockSize));
-        else if (name == "--length") length = integerIn(option, 1, INT64_MAX / 2);
-        else if (name == "--seconds") seconds = positiveNumber(option);
-        else if (name == "--input") options.inputs.push_back(parseInput(option));
+        if (name == "-o" || name == "--output")
+            options.output = option.value;
+        else if (name == "--rate")
+            options.rate = static_cast<int32_t>(integerIn(option, 1, maxRate));
+        else if (name == "--block")
+            options.blockSize = static_cast<int32_t>(integerIn(option, 1, maxBlockSize));
+        else if (name == "--length")
+            length = integerIn(option, 1, INT64_MAX / 2);
+        else if (name == "--seconds")
+            seconds = positiveNumber(option);
+        else if (name == "--input")
+            options.inputs.push_back(parseInput(option));
         else if (name == "--set") {
             auto [pin, value] = splitAssignment(option, option.value, "PIN=VALUE");
             options.sets.push_back({pin, value});
-        } else if (name == "--at") options.ats.push_back(parseAt(option));
-        else if (name == "--tempo") options.tempo = positiveNumber(option), tempoGiven = true;
-        else if (name == "--no-tempo") noTempo = true;
-        else if (name == "--trace") options.tracePath = option.value;
+        } else if (name == "--at")
+            options.ats.push_back(parseAt(option));
+        else if (name == "--tempo")
+            options.tempo = positiveNumber(option), tempoGiven = true;
+        else if (name == "--no-tempo")
+            noTempo = true;
+        else if (name == "--trace")
+            options.tracePath = option.value;
     }
-    if (command.positionals.empty()) throw UsageError("render: name the library (modhost render LIB -o OUT.wav)");
-    if (command.positionals.size() > 1) throw UsageError("render: one library only, got '" + command.positionals[1] + "' too");
+    if (command.positionals.empty())
+        throw UsageError("render: name the library (modhost render LIB -o OUT.wav)");
+    if (command.positionals.size() > 1)
+        throw UsageError("render: one library only, got '" + command.positionals[1] + "' too");
     options.library = command.positionals.front();
     if (options.output.empty()) throw UsageError("render: name the output file with -o OUT.wav");
     if (length && seconds) throw UsageError("render: give --length or --seconds, not both");
@@ -99,8 +114,10 @@ RenderOptions parseRenderOptions(const std::vector<std::string>& arguments) {
     if (noTempo) options.tempo.reset();
     if (seconds) {
         const double frames = std::round(*seconds * options.rate);
-        if (frames < 1.0) throw UsageError("--seconds: " + formatDouble(*seconds) + " s is less than one sample");
-        if (frames > static_cast<double>(INT64_MAX / 2)) throw UsageError("--seconds: " + formatDouble(*seconds) + " s is too long");
+        if (frames < 1.0)
+            throw UsageError("--seconds: " + formatDouble(*seconds) + " s is less than one sample");
+        if (frames > static_cast<double>(INT64_MAX / 2))
+            throw UsageError("--seconds: " + formatDouble(*seconds) + " s is too long");
         options.length = static_cast<int64_t>(frames);
     } else {
         options.length = length;

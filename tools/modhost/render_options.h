@@ -29,7 +29,7 @@ struct RenderOptions {
     std::string tracePath;  // empty: no trace
     int32_t rate = 44100;
     int32_t blockSize = 1024;
-    std::optional<int64_t> length;  // from --length or --seconds
+    std::optional<int64_t> length;        // from --length or --seconds
     std::optional<double> tempo = 120.0;  // nullopt with --no-tempo
     std::vector<InputOption> inputs;
     std::vector<SetOption> sets;

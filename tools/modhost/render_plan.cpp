@@ -27,7 +27,9 @@ PinValue parsedOrThrow(const PinInfo& pin, const std::string& text, const std::s
 // Each pin gets its value from one place: a second --set or --input for it is a mistake.
 void claim(std::map<int32_t, std::string>& claimed, const PinInfo& pin, const std::string& option) {
     const auto [entry, added] = claimed.emplace(pin.index, option);
-    if (!added) throw UsageError(option + ": " + describePinForMessage(pin) + " is already given by " + entry->second);
+    if (!added)
+        throw UsageError(option + ": " + describePinForMessage(pin) + " is already given by " +
+                         entry->second);
 }
 
 }  // namespace
@@ -44,7 +46,8 @@ RenderPlan planRender(const RenderOptions& options, const PinTable& pins) {
     std::map<std::string, bool> rateNoted;
     for (const InputOption& input : options.inputs) {
         const PinInfo& pin = settableInput(pins, input.pin, "--input");
-        if (!pin.isAudio()) throw UsageError("--input: " + describePinForMessage(pin) + " is not an audio pin");
+        if (!pin.isAudio())
+            throw UsageError("--input: " + describePinForMessage(pin) + " is not an audio pin");
         claim(claimed, pin, "--input");
         auto stream = std::make_unique<InputStream>(input.file, input.channel, options.blockSize);
         if (stream->sampleRate() != options.rate && !rateNoted[input.file]) {
@@ -74,18 +77,20 @@ RenderPlan planRender(const RenderOptions& options, const PinTable& pins) {
     if (options.length) {
         plan.length = *options.length;
     } else {
-        for (const StreamedInput& input : plan.inputs) plan.length = std::max(plan.length, input.stream->frames());
+        for (const StreamedInput& input : plan.inputs)
+            plan.length = std::max(plan.length, input.stream->frames());
         if (plan.length == 0) plan.length = options.rate;  // one second
     }
     if (plan.length > maxWavFrames(channels))
-        throw UsageError("the render is too long for a WAV file: at most " + std::to_string(maxWavFrames(channels)) +
-                         " samples with " + std::to_string(channels) + " channels");
+        throw UsageError("the render is too long for a WAV file: at most " +
+                         std::to_string(maxWavFrames(channels)) + " samples with " +
+                         std::to_string(channels) + " channels");
 
     for (const AtOption& at : options.ats) {
         const PinInfo& pin = settableInput(pins, at.pin, "--at");
         if (at.sample >= plan.length)
-            throw UsageError("--at: sample " + std::to_string(at.sample) + " is past the end of the render (" +
-                             std::to_string(plan.length) + " samples)");
+            throw UsageError("--at: sample " + std::to_string(at.sample) +
+                             " is past the end of the render (" + std::to_string(plan.length) + " samples)");
         plan.changes.push_back({at.sample, &pin, parsedOrThrow(pin, at.value, "--at")});
     }
     std::stable_sort(plan.changes.begin(), plan.changes.end(),

@@ -30,11 +30,11 @@ struct StreamedInput {
 };
 
 struct RenderPlan {
-    std::vector<StartValue> startValues;   // every input pin of the audio object, in pin order
-    std::vector<StreamedInput> inputs;     // in the order given
-    std::vector<TimedChange> changes;      // by sample, same-sample changes in the order given
+    std::vector<StartValue> startValues;  // every input pin of the audio object, in pin order
+    std::vector<StreamedInput> inputs;    // in the order given
+    std::vector<TimedChange> changes;     // by sample, same-sample changes in the order given
     int64_t length = 0;
-    std::vector<std::string> notes;        // said once on stderr; not errors
+    std::vector<std::string> notes;  // said once on stderr; not errors
 };
 
 // `pins` must outlive the plan: it points into it.

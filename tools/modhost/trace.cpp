@@ -30,6 +30,7 @@ Trace::Line& Trace::Line::word(std::string_view text) {
 }
 
 Trace::Line& Trace::Line::field(std::string_view key, int64_t value) {
+    if (trace_ == nullptr) return *this;
     return field(key, std::string_view(std::to_string(value)));
 }
 
@@ -52,7 +53,10 @@ Trace::Line& Trace::Line::result(std::string_view text) {
     return *this;
 }
 
-Trace::Line& Trace::Line::result(int64_t value) { return result(std::string_view(std::to_string(value))); }
+Trace::Line& Trace::Line::result(int64_t value) {
+    if (trace_ == nullptr) return *this;
+    return result(std::string_view(std::to_string(value)));
+}
 
 bool Trace::flush() {
     if (file_ == nullptr || pending_.empty()) return true;
@@ -61,4 +65,6 @@ bool Trace::flush() {
     return written;
 }
 
-bool Trace::flushIfLarge() { return pending_.size() < flushThreshold || flush(); }
+bool Trace::flushIfLarge() {
+    return pending_.size() < flushThreshold || flush();
+}
