@@ -40,7 +40,8 @@ struct BenchHost {
         plug->dispatch(plug, SE_EV_BLOCK_CHANGE, 0, blockSize, nullptr, 0.0f);
         plug->dispatch(plug, SE_EV_ACTIVATE, 0, 0, nullptr, 0.0f);
         plug->dispatch(plug, SE_EV_PIN_STATE, 0, SE_STATE_STREAMING, nullptr, 0.0f);
-        plug->dispatch(plug, SE_EV_PIN_STATE, 1, modulated ? SE_STATE_STREAMING : SE_STATE_ONE_OFF, nullptr, 0.0f);
+        plug->dispatch(plug, SE_EV_PIN_STATE, 1, modulated ? SE_STATE_STREAMING : SE_STATE_ONE_OFF, nullptr,
+                       0.0f);
         plug->dispatch(plug, SE_EV_PIN_STATE, 9, SE_STATE_ONE_OFF, nullptr, 0.0f);
         buffers[1].assign(blockSize, 0.25f);
     }
@@ -60,9 +61,9 @@ constexpr const char* fourStages = "1.,0.0005,0.6,-0.0002,0.3,-0.0001,0.3,5000,0
 
 void reportPerSample(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * blockSize);
-    state.counters["ns_per_sample"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * blockSize * 1e-9,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_sample"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * blockSize * 1e-9,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void runEnvelope(benchmark::State& state, const char* shape, bool modulated, int64_t gatePeriod,
@@ -83,14 +84,26 @@ void runEnvelope(benchmark::State& state, const char* shape, bool modulated, int
     reportPerSample(state);
 }
 
-void BM_PlainRunning(benchmark::State& state) { runEnvelope(state, endlessRamp, false, 0); }
-void BM_ModulatedRunning(benchmark::State& state) { runEnvelope(state, endlessRamp, true, 0); }
+void BM_PlainRunning(benchmark::State& state) {
+    runEnvelope(state, endlessRamp, false, 0);
+}
+void BM_ModulatedRunning(benchmark::State& state) {
+    runEnvelope(state, endlessRamp, true, 0);
+}
 // The plain per-sample form the stretch loops are checked against, and a stage under modulation,
 // which always takes the per-sample rule.
-void BM_PlainRunningPerSample(benchmark::State& state) { runEnvelope(state, endlessRamp, false, 0, true); }
-void BM_ModulatedStageActive(benchmark::State& state) { runEnvelope(state, endlessRamp, true, 0, false, 0); }
-void BM_PlainGatePattern(benchmark::State& state) { runEnvelope(state, fourStages, false, 22528); }
-void BM_ModulatedGatePattern(benchmark::State& state) { runEnvelope(state, fourStages, true, 22528); }
+void BM_PlainRunningPerSample(benchmark::State& state) {
+    runEnvelope(state, endlessRamp, false, 0, true);
+}
+void BM_ModulatedStageActive(benchmark::State& state) {
+    runEnvelope(state, endlessRamp, true, 0, false, 0);
+}
+void BM_PlainGatePattern(benchmark::State& state) {
+    runEnvelope(state, fourStages, false, 22528);
+}
+void BM_ModulatedGatePattern(benchmark::State& state) {
+    runEnvelope(state, fourStages, true, 22528);
+}
 
 // A finished envelope under a streaming gate of zeros: the walker runs from processIdle every block.
 void BM_IdleStreamingGate(benchmark::State& state) {

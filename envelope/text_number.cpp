@@ -9,8 +9,12 @@
 namespace textnumber {
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Skips blanks and a sign; returns the position after them and whether the sign was '-'.
 size_t skipBlanksAndSign(std::string_view text, bool& negative) {
@@ -24,7 +28,6 @@ size_t skipBlanksAndSign(std::string_view text, bool& negative) {
     return at;
 }
 
-
 // The value of a number too large or too small for a double, as the C library's reader gives it:
 // infinity above the range, zero below it. `number` is digits, an optional point and exponent.
 double beyondDoubleRange(std::string_view number) {
@@ -33,8 +36,14 @@ double beyondDoubleRange(std::string_view number) {
     size_t at = 0;
     for (; at < number.size() && number[at] != 'e' && number[at] != 'E'; ++at) {
         const char c = number[at];
-        if (c == '.') { seenPoint = true; continue; }
-        if (!significant && c == '0') { if (seenPoint) --order; continue; }
+        if (c == '.') {
+            seenPoint = true;
+            continue;
+        }
+        if (!significant && c == '0') {
+            if (seenPoint) --order;
+            continue;
+        }
         significant = true;
         if (!seenPoint) ++order;
     }
@@ -43,7 +52,8 @@ double beyondDoubleRange(std::string_view number) {
         bool negative = false;
         ++at;
         if (at < number.size() && (number[at] == '+' || number[at] == '-')) negative = number[at++] == '-';
-        for (; at < number.size(); ++at) exponent = std::min<int64_t>(exponent * 10 + (number[at] - '0'), 1 << 30);
+        for (; at < number.size(); ++at)
+            exponent = std::min<int64_t>(exponent * 10 + (number[at] - '0'), 1 << 30);
         if (negative) exponent = -exponent;
     }
     return order + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;

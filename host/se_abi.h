@@ -15,7 +15,7 @@ extern "C" {
 #define SE_SDK_VERSION 2230
 
 /* Four characters packed into 32 bits, the first character in the lowest byte. */
-#define SE_FOURCC(a, b, c, d) \
+#define SE_FOURCC(a, b, c, d)                                                                  \
     ((uint32_t)(uint8_t)(a) | ((uint32_t)(uint8_t)(b) << 8) | ((uint32_t)(uint8_t)(c) << 16) | \
      ((uint32_t)(uint8_t)(d) << 24))
 
@@ -26,7 +26,7 @@ typedef struct SEModuleInfo {
     const char* name;
     const char* identifier;
     const char* about;
-    int32_t hostField;  /* left as the host set it */
+    int32_t hostField; /* left as the host set it */
     int32_t flags;
     int32_t sdkVersion; /* written for every index */
 } SEModuleInfo;
@@ -45,16 +45,15 @@ enum SEPinKind {
 };
 
 enum SEPinFlag {
-    SE_PIN_FILENAME = 0x10,   /* list text: extension; default text: file name */
-    SE_PIN_HOST_100 = 0x100,  /* passed to the host as declared */
-    SE_PIN_GUI = 0x400,       /* belongs to the GUI object */
-    SE_PIN_SHARED = 0x8000,   /* with SE_PIN_GUI: the audio object carries it too */
+    SE_PIN_FILENAME = 0x10,  /* list text: extension; default text: file name */
+    SE_PIN_HOST_100 = 0x100, /* passed to the host as declared */
+    SE_PIN_GUI = 0x400,      /* belongs to the GUI object */
+    SE_PIN_SHARED = 0x8000,  /* with SE_PIN_GUI: the audio object carries it too */
     SE_PIN_HOST_10000 = 0x10000
 };
 
 /* A pin is part of the audio object's pin array unless it is a GUI pin without SE_PIN_SHARED. */
-#define SE_PIN_IN_AUDIO_ARRAY(flags) \
-    (((flags) & SE_PIN_GUI) == 0 || ((flags) & SE_PIN_SHARED) != 0)
+#define SE_PIN_IN_AUDIO_ARRAY(flags) (((flags)&SE_PIN_GUI) == 0 || ((flags)&SE_PIN_SHARED) != 0)
 
 /* Filled by the DescribePin event. Fields a module does not set stay as the host left them,
    so a host zeroes the record first. */
@@ -100,16 +99,16 @@ enum SEHostOpcode {
 /* Opcodes a GUI object calls. */
 enum SEGuiOpcode {
     SE_GUI_REDRAW = 0,
-    SE_GUI_MESSAGE_TO_AUDIO = 2, /* index byte count; value id; pointer data */
-    SE_GUI_SET_PANEL_SIZE = 3,   /* index 100; value 60 */
-    SE_GUI_PANEL_SETTING = 4,    /* index 1 */
-    SE_GUI_SET_PIN_TEXT = 6,     /* index pin; pointer NUL-terminated text */
-    SE_GUI_GET_PIN_TEXT = 7,     /* index pin; result: host-owned text, copy at once */
-    SE_GUI_GET_PIN_VALUE = 14,   /* index pin; pointer: 32 bits the host writes */
-    SE_GUI_SET_PIN_VALUE = 15,   /* index pin; value integer; opt float */
-    SE_GUI_SET_PIN_LIST = 16,    /* index pin; pointer list text */
-    SE_GUI_CAPTURE_MOUSE = 18,   /* pointer SEPanelInfo */
-    SE_GUI_RELEASE_MOUSE = 19,   /* pointer SEPanelInfo */
+    SE_GUI_MESSAGE_TO_AUDIO = 2,   /* index byte count; value id; pointer data */
+    SE_GUI_SET_PANEL_SIZE = 3,     /* index 100; value 60 */
+    SE_GUI_PANEL_SETTING = 4,      /* index 1 */
+    SE_GUI_SET_PIN_TEXT = 6,       /* index pin; pointer NUL-terminated text */
+    SE_GUI_GET_PIN_TEXT = 7,       /* index pin; result: host-owned text, copy at once */
+    SE_GUI_GET_PIN_VALUE = 14,     /* index pin; pointer: 32 bits the host writes */
+    SE_GUI_SET_PIN_VALUE = 15,     /* index pin; value integer; opt float */
+    SE_GUI_SET_PIN_LIST = 16,      /* index pin; pointer list text */
+    SE_GUI_CAPTURE_MOUSE = 18,     /* pointer SEPanelInfo */
+    SE_GUI_RELEASE_MOUSE = 19,     /* pointer SEPanelInfo */
     SE_GUI_IS_MOUSE_CAPTURED = 20, /* pointer SEPanelInfo; result non-zero while captured */
     SE_GUI_RESOLVE_FILE_NAME = 24  /* value 300; pointer UTF-16 buffer of 300, rewritten in place */
 };
@@ -118,11 +117,11 @@ enum SEGuiOpcode {
 
 /* Events a host sends an audio object through SEPlug.dispatch. */
 enum SEModuleEvent {
-    SE_EV_ACTIVATE = 0,      /* the kit builds the pin array; the module sizes and installs a routine */
-    SE_EV_DISPOSE = 1,       /* the object is destroyed; the record must not be used again */
-    SE_EV_RATE_CHANGE = 2,   /* opt: sample rate in Hz */
-    SE_EV_BLOCK_CHANGE = 3,  /* value: block size in samples */
-    SE_EV_DESCRIBE_PIN = 6,  /* index; pointer SEPinDeclaration; result 1, or 0 past the last pin */
+    SE_EV_ACTIVATE = 0,          /* the kit builds the pin array; the module sizes and installs a routine */
+    SE_EV_DISPOSE = 1,           /* the object is destroyed; the record must not be used again */
+    SE_EV_RATE_CHANGE = 2,       /* opt: sample rate in Hz */
+    SE_EV_BLOCK_CHANGE = 3,      /* value: block size in samples */
+    SE_EV_DESCRIBE_PIN = 6,      /* index; pointer SEPinDeclaration; result 1, or 0 past the last pin */
     SE_EV_MESSAGE_FROM_GUI = 12, /* index byte count; value id; pointer data */
     SE_EV_ROUTINE_QUERY = 13,    /* result: const char* name of the installed routine, or 0 */
     SE_EV_PIN_STATE = 32         /* index pin position; value SEPinState */
@@ -130,10 +129,10 @@ enum SEModuleEvent {
 
 /* Events a host sends a GUI object through SEPlug.guiDispatch. */
 enum SEGuiEvent {
-    SE_GUI_EV_OPEN = 0,         /* index 1 sets the restore flag */
-    SE_GUI_EV_DISPOSE = 1,      /* answers 1; the record must not be used again */
-    SE_GUI_EV_PAINT = 2,        /* value device context (pointer-sized); pointer SEPanelInfo */
-    SE_GUI_EV_MOUSE_DOWN = 3,   /* index x; value y; pointer SEPanelInfo; keys SEKeyBits */
+    SE_GUI_EV_OPEN = 0,       /* index 1 sets the restore flag */
+    SE_GUI_EV_DISPOSE = 1,    /* answers 1; the record must not be used again */
+    SE_GUI_EV_PAINT = 2,      /* value device context (pointer-sized); pointer SEPanelInfo */
+    SE_GUI_EV_MOUSE_DOWN = 3, /* index x; value y; pointer SEPanelInfo; keys SEKeyBits */
     SE_GUI_EV_MOUSE_UP = 4,
     SE_GUI_EV_MOUSE_MOVE = 5,
     SE_GUI_EV_MESSAGE_FROM_AUDIO = 6, /* index byte count; value id; pointer data */

@@ -48,7 +48,9 @@ uint32_t SEGUI_base::readPinBits(int32_t pin) {
     return bits;
 }
 
-int32_t SEGUI_base::getPinInt(int32_t pin) { return static_cast<int32_t>(readPinBits(pin)); }
+int32_t SEGUI_base::getPinInt(int32_t pin) {
+    return static_cast<int32_t>(readPinBits(pin));
+}
 
 float SEGUI_base::getPinFloat(int32_t pin) {
     const uint32_t bits = readPinBits(pin);

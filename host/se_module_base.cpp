@@ -8,8 +8,7 @@ namespace {
 // A bound on the pin count a host may claim, so a broken answer cannot make activation loop for ever.
 constexpr int32_t maxPins = 4096;
 
-intptr_t dispatchEntry(SEPlug* plug, int32_t event, int32_t index, intptr_t value, void* pointer,
-                       float opt) {
+intptr_t dispatchEntry(SEPlug* plug, int32_t event, int32_t index, intptr_t value, void* pointer, float opt) {
     if (plug == nullptr || plug->object == nullptr) return 0;
     return static_cast<SEModule_base*>(plug->object)->dispatch(event, index, value, pointer, opt);
 }
@@ -32,28 +31,32 @@ SEModule_base::SEModule_base(SEHostCallback callback, void* hostHandle)
     plug_.object = this;
 }
 
-void SEModule_base::activate() { buildPinArray(); }
+void SEModule_base::activate() {
+    buildPinArray();
+}
 
 SEPin* SEModule_base::pin(int32_t position) {
     if (position < 0 || position >= pinCount()) return nullptr;
     return &pins_[static_cast<size_t>(position)];
 }
 
-intptr_t SEModule_base::callHost(int32_t opcode, int32_t index, intptr_t value, void* pointer,
-                                 float opt) {
+intptr_t SEModule_base::callHost(int32_t opcode, int32_t index, intptr_t value, void* pointer, float opt) {
     if (callback_ == nullptr) return 0;
     return callback_(hostHandle_, opcode, index, value, pointer, opt);
 }
 
-int64_t SEModule_base::currentTime() { return static_cast<int64_t>(callHost(SE_HOST_CURRENT_TIME)); }
+int64_t SEModule_base::currentTime() {
+    return static_cast<int64_t>(callHost(SE_HOST_CURRENT_TIME));
+}
 
 void SEModule_base::announceOutput(int32_t pin, int32_t state, int64_t sampleTime) {
     // The sample time travels in the pointer argument.
-    callHost(SE_HOST_ANNOUNCE_OUTPUT, pin, state,
-             reinterpret_cast<void*>(static_cast<intptr_t>(sampleTime)));
+    callHost(SE_HOST_ANNOUNCE_OUTPUT, pin, state, reinterpret_cast<void*>(static_cast<intptr_t>(sampleTime)));
 }
 
-void SEModule_base::allowSuspend() { callHost(SE_HOST_ALLOW_SUSPEND); }
+void SEModule_base::allowSuspend() {
+    callHost(SE_HOST_ALLOW_SUSPEND);
+}
 
 void SEModule_base::sendMessageToGui(uint32_t id, int32_t byteCount, const void* data) {
     callHost(SE_HOST_MESSAGE_TO_GUI, byteCount, static_cast<intptr_t>(id), const_cast<void*>(data));
@@ -97,8 +100,7 @@ void SEModule_base::onPinStateEvent(int32_t position, int32_t state) {
     if (target->state() == SE_STATE_ONE_OFF) target->setState(SE_STATE_STATIC);
 }
 
-intptr_t SEModule_base::dispatch(int32_t event, int32_t index, intptr_t value, void* pointer,
-                                 float opt) {
+intptr_t SEModule_base::dispatch(int32_t event, int32_t index, intptr_t value, void* pointer, float opt) {
     switch (event) {
         case SE_EV_ACTIVATE:
             activate();

@@ -132,7 +132,8 @@ void Module::walk(int32_t offset, int32_t count) {
                             double depth = m;
                             if (ramp < amplitudeFadeSamples) {
                                 ++ramp;
-                                depth = static_cast<double>(ramp) * m * static_cast<double>(amplitudeFadeStep);
+                                depth =
+                                    static_cast<double>(ramp) * m * static_cast<double>(amplitudeFadeStep);
                             }
                             value = static_cast<float>(static_cast<double>(level) * (1.0 + depth));
                         } else if (modType == 1) {
@@ -243,14 +244,20 @@ void Module::walk(int32_t offset, int32_t count) {
     running = run;
 }
 
-void Module::processPlain(int32_t offset, int32_t count) { walk<false>(offset, count); }
+void Module::processPlain(int32_t offset, int32_t count) {
+    walk<false>(offset, count);
+}
 
-void Module::processModulated(int32_t offset, int32_t count) { walk<true>(offset, count); }
+void Module::processModulated(int32_t offset, int32_t count) {
+    walk<true>(offset, count);
+}
 
 void Module::processIdle(int32_t offset, int32_t count) {
     const bool modulated = wantsModulated();
-    if (modulated) walk<true>(offset, count);
-    else walk<false>(offset, count);
+    if (modulated)
+        walk<true>(offset, count);
+    else
+        walk<false>(offset, count);
     if (running) {
         installWalker();
         return;

@@ -47,10 +47,26 @@ Module::Module(SEHostCallback callback, void* hostHandle) : SEModule_base(callba
 
 void* Module::pinVariable(int32_t index) {
     void* const variables[pinTotal] = {
-        &gateIn, &modulationIn, &modulatedSeg, &modulationType, &sustainSeg, &endSeg, &invert, &ampMod,
-        &envelopeOut, &envParams, &editorPins_.nodes, &editorPins_.horizZoom,
-        &editorPins_.horizScrollOffset, &editorPins_.load, &editorPins_.save, &editorPins_.fileName,
-        &editorPins_.backgroundRgb, &editorPins_.textRgb, &editorPins_.lineRgb, &editorPins_.nodeRgb,
+        &gateIn,
+        &modulationIn,
+        &modulatedSeg,
+        &modulationType,
+        &sustainSeg,
+        &endSeg,
+        &invert,
+        &ampMod,
+        &envelopeOut,
+        &envParams,
+        &editorPins_.nodes,
+        &editorPins_.horizZoom,
+        &editorPins_.horizScrollOffset,
+        &editorPins_.load,
+        &editorPins_.save,
+        &editorPins_.fileName,
+        &editorPins_.backgroundRgb,
+        &editorPins_.textRgb,
+        &editorPins_.lineRgb,
+        &editorPins_.nodeRgb,
     };
     return variables[index];
 }
@@ -85,8 +101,10 @@ bool Module::wantsModulated() {
 }
 
 void Module::installWalker() {
-    if (wantsModulated()) setProcessRoutine(SE_ROUTINE(Module, processModulated));
-    else setProcessRoutine(SE_ROUTINE(Module, processPlain));
+    if (wantsModulated())
+        setProcessRoutine(SE_ROUTINE(Module, processModulated));
+    else
+        setProcessRoutine(SE_ROUTINE(Module, processPlain));
 }
 
 void Module::onPinState(int32_t pinIndex) {
@@ -95,8 +113,10 @@ void Module::onPinState(int32_t pinIndex) {
     const SEPin* modulation = pin(modulationPin);
     const int32_t activity = std::max({int32_t{SE_STATE_ONE_OFF}, gate != nullptr ? gate->state() : 0,
                                        modulation != nullptr ? modulation->state() : 0});
-    if (activity >= SE_STATE_STREAMING || running) installWalker();
-    else setProcessRoutine(SE_ROUTINE(Module, processIdle));
+    if (activity >= SE_STATE_STREAMING || running)
+        installWalker();
+    else
+        setProcessRoutine(SE_ROUTINE(Module, processIdle));
     const int64_t now = currentTime();
     announceOutput(envelopeOutPin, running ? SE_STATE_STREAMING : activity, now);
 }

@@ -1,9 +1,9 @@
 // The "EnvParams" reader: fields per stage, flat stages, short and malformed texts.
+#include "env_params_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "env_params_reader.h"
 
 namespace {
 
@@ -75,11 +75,11 @@ TEST(EnvParamsReader, StageZerosSecondFieldIsAnIncrementWhenItHasAPointOrExponen
         int32_t hold;
     } cases[] = {
         {"1.,2.267574e-004,", 2.267574e-4f, 900},
-        {"1.,0.,", 0.0f, 900},       // a zero increment: not a length
+        {"1.,0.,", 0.0f, 900},  // a zero increment: not a length
         {"1.,5E2,", 500.0f, 900},
-        {"1.,-25,", 0.0f, -25},      // integer form: a flat first stage
+        {"1.,-25,", 0.0f, -25},  // integer form: a flat first stage
         {"1., 300 ,", 0.0f, 300},
-        {"1.,,", 0.0f, 900},         // no digits at all: the decimal reading, 0
+        {"1.,,", 0.0f, 900},  // no digits at all: the decimal reading, 0
     };
     for (const auto& c : cases) {
         Stages s;

@@ -12,8 +12,18 @@ extern "C" SEPlug* makeModule(int32_t index, int32_t kind, SEHostCallback callba
 namespace envelope_test {
 
 // Declaration indexes of the pins the tests set.
-enum Pin : int32_t { gate = 0, modulation = 1, modulatedSeg = 2, modulationType = 3, sustainSeg = 4,
-                     endSeg = 5, invert = 6, ampMod = 7, out = 8, envParams = 9 };
+enum Pin : int32_t {
+    gate = 0,
+    modulation = 1,
+    modulatedSeg = 2,
+    modulationType = 3,
+    sustainSeg = 4,
+    endSeg = 5,
+    invert = 6,
+    ampMod = 7,
+    out = 8,
+    envParams = 9
+};
 
 struct EnvelopeHost {
     FakeHost host{&makeModule};
@@ -38,7 +48,8 @@ struct EnvelopeHost {
     }
 
     // Streams `gate` (and `modulation`, when given) through the installed routine in blocks.
-    std::vector<float> run(const std::vector<float>& gateSamples, const std::vector<float>& modulationSamples = {}) {
+    std::vector<float> run(const std::vector<float>& gateSamples,
+                           const std::vector<float>& modulationSamples = {}) {
         std::vector<float> result;
         const auto block = static_cast<size_t>(host.blockSize);
         for (size_t at = 0; at < gateSamples.size(); at += block) {
@@ -49,7 +60,8 @@ struct EnvelopeHost {
                 host.buffer(out)[i] = -99.0f;
             }
             host.process(0, static_cast<int32_t>(n));
-            result.insert(result.end(), host.buffer(out).begin(), host.buffer(out).begin() + static_cast<long>(n));
+            result.insert(result.end(), host.buffer(out).begin(),
+                          host.buffer(out).begin() + static_cast<long>(n));
         }
         return result;
     }

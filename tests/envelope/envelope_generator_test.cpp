@@ -22,8 +22,8 @@ TEST(EnvelopeGenerator, ARisingGateShowsTheLevelBeforeTheFirstIncrement) {
     EnvelopeHost e;
     e.start(ramps, 8, 2);
     const auto out = e.run(gatePulse(20, 3, 20));
-    const std::vector<float> expected = {0, 0, 0, 0, 0.25f, 0.5f, 0.75f, 1, 0.875f, 0.75f, 0.625f, 0.5f,
-                                         0.25f, 0, 0, 0, 0, 0, 0, 0};
+    const std::vector<float> expected = {0,      0,    0,     0, 0.25f, 0.5f, 0.75f, 1, 0.875f, 0.75f,
+                                         0.625f, 0.5f, 0.25f, 0, 0,     0,    0,     0, 0,      0};
     EXPECT_EQ(out, expected);
 }
 
@@ -171,7 +171,7 @@ TEST(EnvelopeGenerator, RateModulationScalesTheIncrementOfTheModulatedStage) {
     } cases[] = {
         {0.0f, {0, 0.25f, 0.5f, 0.75f, 1, 1}},
         {1.0f / 11.0f * 3.0f, {0, 0.5f, 1, 1, 1, 1}},  // 10m + 1 ~ 3.727: steps of 0.25 * that
-        {-0.1f, {}},                                    // the stage stops (to float precision)
+        {-0.1f, {}},                                   // the stage stops (to float precision)
     };
     for (const auto& c : cases) {
         EnvelopeHost e;
@@ -215,7 +215,7 @@ TEST(EnvelopeGenerator, RisingEdgeAnnouncesAtItsSample) {
 TEST(EnvelopeGenerator, AFinishedEnvelopeRendersOneMoreBlockThenSuspends) {
     EnvelopeHost e;
     e.start("1.,0.5,", 8, 0, 16);
-    e.run(gatePulse(3, 0, 1));  // rises at 0, done on sample 2: finished there
+    e.run(gatePulse(3, 0, 1));                // rises at 0, done on sample 2: finished there
     e.host.pinState(gate, SE_STATE_ONE_OFF);  // the gate goes static while the tail renders
     ASSERT_EQ(e.host.routine(), "processIdle");
     e.host.clearCalls();
@@ -253,8 +253,16 @@ TEST(EnvelopeGenerator, StageSettingsOutsideTheEditorsRangeStayInsideTheStages) 
     const struct {
         int16_t sustain, end, modulated;
     } cases[] = {
-        {-5, 3, 2}, {9, 3, 2}, {300, 3, 2}, {2, -1, 2}, {2, 8, 2}, {2, 32767, 2},
-        {-32768, -32768, -1}, {6, 7, 9}, {8, 7, 7}, {32767, 32767, 32767},
+        {-5, 3, 2},
+        {9, 3, 2},
+        {300, 3, 2},
+        {2, -1, 2},
+        {2, 8, 2},
+        {2, 32767, 2},
+        {-32768, -32768, -1},
+        {6, 7, 9},
+        {8, 7, 7},
+        {32767, 32767, 32767},
     };
     std::string text;
     for (int k = 0; k < stageCount; ++k) text += std::to_string(k % 2) + ".,0.5,";

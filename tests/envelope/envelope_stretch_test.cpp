@@ -23,10 +23,16 @@ std::string randomShape(std::mt19937& rng) {
         float level = kind < 3 ? last : std::round(unit(rng) * 64.0f) / 64.0f;
         if (kind == 9) level = -0.0f;
         text += std::to_string(level) + ",";
-        if (k > 0 && level == last) text += std::to_string(pick(rng) * 7) + ",";       // hold length
-        else if (kind == 3) text += "0.,";                                              // zero increment
-        else if (k == 0 && kind < 3) text += std::to_string(pick(rng) * 5) + ",";       // flat first stage
-        else text += std::to_string((level >= last ? 1.0f : -1.0f) * (0.5f + unit(rng)) / (1 + pick(rng) * 9)) + ",";
+        if (k > 0 && level == last)
+            text += std::to_string(pick(rng) * 7) + ",";  // hold length
+        else if (kind == 3)
+            text += "0.,";  // zero increment
+        else if (k == 0 && kind < 3)
+            text += std::to_string(pick(rng) * 5) + ",";  // flat first stage
+        else
+            text +=
+                std::to_string((level >= last ? 1.0f : -1.0f) * (0.5f + unit(rng)) / (1 + pick(rng) * 9)) +
+                ",";
         last = level;
     }
     return text;
@@ -70,7 +76,8 @@ TEST(EnvelopeStretch, MatchesThePerSampleFormBitForBit) {
         const int32_t modState = coin(rng) ? SE_STATE_STREAMING : SE_STATE_ONE_OFF;
         const auto gate = randomGate(rng, 3000);
         std::vector<float> modulationSignal(gate.size());
-        for (size_t i = 0; i < gate.size(); ++i) modulationSignal[i] = 0.4f * std::sin(0.01f * static_cast<float>(i));
+        for (size_t i = 0; i < gate.size(); ++i)
+            modulationSignal[i] = 0.4f * std::sin(0.01f * static_cast<float>(i));
 
         EnvelopeHost fast, plain;
         plain.module().perSampleReference = true;

@@ -1,12 +1,12 @@
 // The decimal and integer field readers: forms accepted, where reading stops, out-of-range values.
+#include "text_number.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cmath>
 #include <limits>
 #include <string>
-
-#include "text_number.h"
 
 namespace {
 
@@ -28,17 +28,17 @@ TEST(TextNumber, DecimalFieldsReadAsTheCLibraryWouldInTheCLocale) {
         {"  \t+3.5abc", 3.5, false},
         {"4410", 4410.0, true},
         {"-12", -12.0, true},
-        {"1e", 1.0, true},       // no exponent digits: the letter ends the number
+        {"1e", 1.0, true},  // no exponent digits: the letter ends the number
         {"1e+", 1.0, true},
         {"2E3", 2000.0, false},
-        {"7,5", 7.0, true},      // a comma is never a decimal separator
+        {"7,5", 7.0, true},  // a comma is never a decimal separator
         {"abc", 0.0, false},
         {"", 0.0, false},
         {"-", 0.0, false},
         {".", 0.0, false},
         {"inf", 0.0, false},
         {"nan", 0.0, false},
-        {"0x1p3", 0.0, true},    // no hexadecimal form: reads the 0 and stops
+        {"0x1p3", 0.0, true},  // no hexadecimal form: reads the 0 and stops
         {"1e-999", 0.0, false},
         {"-1e-999", -0.0, false},
     };
@@ -59,8 +59,14 @@ TEST(TextNumber, HugeAndTinyNumbersSaturateLikeTheCLibrary) {
 
 TEST(TextNumber, IntegerFieldsStopAtTheFirstNonDigitAndSaturate) {
     const std::pair<const char*, int32_t> cases[] = {
-        {"4410", 4410},       {" -42abc", -42},  {"+7", 7},         {"4.5", 4},
-        {"2.267574e-004", 2}, {"", 0},           {"x1", 0},         {"-", 0},
+        {"4410", 4410},
+        {" -42abc", -42},
+        {"+7", 7},
+        {"4.5", 4},
+        {"2.267574e-004", 2},
+        {"", 0},
+        {"x1", 0},
+        {"-", 0},
         {"2147483647", std::numeric_limits<int32_t>::max()},
         {"2147483648", std::numeric_limits<int32_t>::max()},
         {"-2147483648", std::numeric_limits<int32_t>::min()},

@@ -39,7 +39,8 @@ public:
     using SEGUI_base::SEGUI_base;
     void initialise(bool flag) override { log.push_back("open " + std::to_string(flag)); }
     void paint(void* dc, SEPanelInfo* panel) override {
-        log.push_back("paint " + std::to_string(reinterpret_cast<intptr_t>(dc)) + " " + std::to_string(panel->width));
+        log.push_back("paint " + std::to_string(reinterpret_cast<intptr_t>(dc)) + " " +
+                      std::to_string(panel->width));
     }
     void onMouseDown(SEPanelInfo*, int32_t keys, SEPoint p) override { mouse("down", keys, p); }
     void onMouseUp(SEPanelInfo*, int32_t keys, SEPoint p) override { mouse("up", keys, p); }
@@ -75,8 +76,8 @@ TEST(GuiBase, EventsReachTheirOperations) {
     for (int32_t event = 8; event <= 12; ++event)
         EXPECT_EQ(plug->guiDispatch(plug, event, 0, 0, nullptr, 0), 0) << event;
     const std::vector<std::string> expected = {
-        "open 1", "open 0", "paint 77 200", "down 10,20 5", "move 11,21 1", "up 12,22 8",
-        "message 1852141679 4", "pin 10"};
+        "open 1",       "open 0",     "paint 77 200",         "down 10,20 5",
+        "move 11,21 1", "up 12,22 8", "message 1852141679 4", "pin 10"};
     EXPECT_EQ(gui->log, expected);
     EXPECT_EQ(plug->guiDispatch(plug, SE_GUI_EV_DISPOSE, 0, 0, nullptr, 0), 1);
 }

@@ -16,8 +16,9 @@ public:
     bool describePin(int32_t index, SEPinDeclaration& d) override {
         static const int32_t flags[] = {0, 0x400, 0x8400, 0, 0x10500};
         if (index < 0 || index >= 5) return false;
-        d.variableAddress = index == 0 ? static_cast<void*>(&input) : index == 3 ? static_cast<void*>(&output)
-                                                                                 : static_cast<void*>(&value[index]);
+        d.variableAddress = index == 0   ? static_cast<void*>(&input)
+                            : index == 3 ? static_cast<void*>(&output)
+                                         : static_cast<void*>(&value[index]);
         d.kind = index == 0 || index == 3 ? SE_KIND_AUDIO : SE_KIND_INT;
         d.direction = index == 3 ? SE_DIR_OUT : SE_DIR_IN;
         d.name = names[index];
@@ -31,8 +32,10 @@ public:
     void onPinState(int32_t pin) override {
         seenPin = pin;
         seenState = this->pin(pin)->state();
-        if (value[2] == 1) setProcessRoutine(SE_ROUTINE(ProbeModule, silence));
-        else setProcessRoutine(SE_ROUTINE(ProbeModule, copy));
+        if (value[2] == 1)
+            setProcessRoutine(SE_ROUTINE(ProbeModule, silence));
+        else
+            setProcessRoutine(SE_ROUTINE(ProbeModule, copy));
     }
     void copy(int32_t offset, int32_t count) {
         for (int32_t i = offset; i < offset + count; ++i) output[i] = input[i];
@@ -54,7 +57,9 @@ SEPlug* makeProbe(int32_t index, int32_t kind, SEHostCallback callback, void* ha
     return (new (std::nothrow) ProbeModule(callback, handle))->plug();
 }
 
-ProbeModule& probeOf(FakeHost& host) { return *static_cast<ProbeModule*>(host.plug()->object); }
+ProbeModule& probeOf(FakeHost& host) {
+    return *static_cast<ProbeModule*>(host.plug()->object);
+}
 
 TEST(ModuleBase, RecordCarriesMagicVersionAndKind) {
     FakeHost host(makeProbe);

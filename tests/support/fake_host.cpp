@@ -13,16 +13,22 @@ FakeHost::FakeHost(SEMakeModuleFn makeModule, int32_t kind) {
     }
 }
 
-FakeHost::~FakeHost() { dispose(); }
+FakeHost::~FakeHost() {
+    dispose();
+}
 
 void FakeHost::dispose() {
     if (plug_ == nullptr) return;
-    if (plug_->dispatch != nullptr) plug_->dispatch(plug_, SE_EV_DISPOSE, 0, 0, nullptr, 0.0f);
-    else if (plug_->guiDispatch != nullptr) plug_->guiDispatch(plug_, SE_GUI_EV_DISPOSE, 0, 0, nullptr, 0);
+    if (plug_->dispatch != nullptr)
+        plug_->dispatch(plug_, SE_EV_DISPOSE, 0, 0, nullptr, 0.0f);
+    else if (plug_->guiDispatch != nullptr)
+        plug_->guiDispatch(plug_, SE_GUI_EV_DISPOSE, 0, 0, nullptr, 0);
     plug_ = nullptr;
 }
 
-void FakeHost::setRate(float rate) { plug_->dispatch(plug_, SE_EV_RATE_CHANGE, 0, 0, nullptr, rate); }
+void FakeHost::setRate(float rate) {
+    plug_->dispatch(plug_, SE_EV_RATE_CHANGE, 0, 0, nullptr, rate);
+}
 
 void FakeHost::setBlockSize(int32_t size) {
     blockSize = size;
@@ -69,7 +75,8 @@ void FakeHost::run(int64_t count) {
 }
 
 std::string FakeHost::routine() const {
-    const auto* name = reinterpret_cast<const char*>(plug_->dispatch(plug_, SE_EV_ROUTINE_QUERY, 0, 0, nullptr, 0.0f));
+    const auto* name =
+        reinterpret_cast<const char*>(plug_->dispatch(plug_, SE_EV_ROUTINE_QUERY, 0, 0, nullptr, 0.0f));
     return name != nullptr ? name : "";
 }
 
