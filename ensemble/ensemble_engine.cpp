@@ -1,0 +1,106 @@
+// Preparing the engine at activation, releasing it, and the plain per-sample rule.
+#include "ensemble_engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+#include "engine_steps.h"
+#include "sine_table.h"
+
+namespace ensemble {
+
+namespace {
+
+// Increments of 8000 entries or more a sample (rates below the modulators' own frequencies, about
+// 5 Hz) are taken round the table once here, so the single wrap per sample keeps phases in 0..8000.
+// Sampling a sine at whole turns more or less gives the same values.
+float phaseIncrement(float rate, float sampleRate) {
+    double increment = std::pow(2.0, static_cast<double>(rate) - static_cast<double>(pitchOffset)) *
+                       static_cast<double>(pitchReference) * static_cast<double>(tablePeriod) /
+                       static_cast<double>(sampleRate);
+    if (!(increment <= static_cast<double>(tablePeriod)))
+        increment = std::fmod(increment, static_cast<double>(tablePeriod));
+    return static_cast<float>(increment);
+}
+
+// The chunked forms write a run's input into the line before reading it, so a run must be shorter
+// than the distance between the longest delay and the line's end, and every read must lie strictly
+// behind the slot just written. The bounds come from the table actually held (it may have been built
+// at another rate) with a margin for rounding. 0 means: the per-sample rule only.
+int32_t longestChunk(float baseDelay, float tablePeak) {
+    constexpr int32_t preferred = 64;
+    constexpr int32_t shortest = 8;
+    const double swing =
+        static_cast<double>(*std::max_element(std::begin(voiceDepths), std::end(voiceDepths))) *
+        static_cast<double>(tablePeak);
+    const double margin = 0.5 + 1e-4 * (static_cast<double>(baseDelay) + swing);
+    const double shortestDelay = static_cast<double>(baseDelay) - swing - margin;
+    const double longestDelay = static_cast<double>(baseDelay) + swing + margin;
+    if (!(shortestDelay > 0.0) || !(longestDelay < static_cast<double>(lineLength - shortest))) return 0;
+    const auto room = static_cast<int32_t>(static_cast<double>(lineLength - 1) - std::floor(longestDelay));
+    return room >= shortest ? std::min(preferred, room) : 0;
+}
+
+}  // namespace
+
+float tapOutsideLine(const float* line, float position) {
+    if (!std::isfinite(position)) return line[0];
+    const float whole = std::floor(position);
+    double slot = std::fmod(static_cast<double>(whole), static_cast<double>(lineLength));
+    if (slot < 0.0) slot += static_cast<double>(lineLength);
+    const auto k = static_cast<int32_t>(slot);
+    const float g = position - whole;
+    return line[k] + g * (line[(k + 1) & (lineLength - 1)] - line[k]);
+}
+
+void EnsembleEngine::prepare(float sampleRate) {
+    samplesPerMs = sampleRate * msPerSample;
+    baseDelay = samplesPerMs * halfMs;
+    SineTable& table = sharedSineTable();
+    holdSineTable(table, holdsTable, samplesPerMs);
+    std::fill(std::begin(delayLine), std::end(delayLine), 0.0f);
+    for (int32_t v = 0; v < voiceCount; ++v) {
+        lfoIncrement[v] = phaseIncrement(voiceRates[v], sampleRate);
+        lfoPhase[v] = 0.0f;
+    }
+    chunkLimit = longestChunk(baseDelay, table.peak);
+    form = chunkLimit == 0 ? RenderForm::perSample
+                           : (__builtin_cpu_supports("avx2") ? RenderForm::chunkedAvx2 : RenderForm::chunked);
+}
+
+void EnsembleEngine::release() {
+    releaseSineTable(sharedSineTable(), holdsTable);
+}
+
+void EnsembleEngine::process(const float* input, const float* onOff, float* output, int32_t count) {
+    if (count <= 0) return;
+    const float* const table = sharedSineTable().entries;
+    if (chunkLimit == 0 || form == RenderForm::perSample)
+        processPerSample(input, onOff, output, count);
+    else if (form == RenderForm::chunkedAvx2)
+        renderChunkedAvx2(*this, input, onOff, output, count, table);
+    else
+        renderChunkedPortable(*this, input, onOff, output, count, table);
+}
+
+void EnsembleEngine::processPerSample(const float* input, const float* onOff, float* output, int32_t count) {
+    const float* const table = sharedSineTable().entries;
+    int32_t w = writeIndex;
+    float previous = previousSwitch;
+    float wet = wetAmount;
+    for (int32_t n = 0; n < count; ++n) {
+        const float x = input[n];
+        const float s = onOff[n];
+        wet = nextWetAmount(wet, s, previous);
+        previous = s;
+        float sum = x;
+        if (wet > 0.0f) sum = runningSample(x, delayLine, w, lfoPhase, lfoIncrement, baseDelay, table);
+        output[n] = mixOutput(x, sum, wet);
+    }
+    writeIndex = w;
+    previousSwitch = previous;
+    wetAmount = wet;
+}
+
+}  // namespace ensemble

@@ -1,0 +1,71 @@
+// A modulator's phases over a run of samples without the sample-to-sample chain of additions, equal
+// to the per-sample rule's to the last bit.
+#pragma once
+
+#include <cfloat>
+#include <cstdint>
+#include <cstring>
+
+#include "engine_steps.h"
+
+namespace ensemble {
+
+// While a phase stays inside one binade [2^(e-1), 2^e) every float there is a multiple of the same
+// ulp u, so adding the increment rounds to the same step each time (unless the increment's remainder
+// against u is exactly u/2, a tie that rounds to even and so alternates). Phases then follow
+// phase + n * step exactly, and n * step is itself exact. This returns how many samples from `phase`
+// that closed form covers (at most `most`), stopping before the binade's end and before a wrap past
+// 8000; 0 when it does not apply and the next sample must take the per-sample step.
+inline int32_t stepsInBinade(float phase, float increment, int32_t most, float& step) {
+    if (!(phase >= FLT_MIN) || !(increment >= 0.0f)) return 0;
+    // The binade's bottom is the phase with its mantissa bits cleared; its ulp is 2^-23 of that.
+    uint32_t bits = 0;
+    std::memcpy(&bits, &phase, sizeof bits);
+    bits &= 0xFF800000u;
+    float bottom = 0.0f;
+    std::memcpy(&bottom, &bits, sizeof bottom);
+    const double ulp = static_cast<double>(bottom) * 0x1p-23;
+    const double top = static_cast<double>(bottom) * 2.0;
+    const double last =
+        top - ulp < static_cast<double>(tablePeriod) ? top - ulp : static_cast<double>(tablePeriod);
+    step = (phase + increment) - phase;
+    if (__builtin_fabs(static_cast<double>(increment) - static_cast<double>(step)) == ulp * 0.5) return 0;
+    if (step == 0.0f) return most;
+    // Usually the whole run fits (sums of a few multiples of the ulp are exact in double). Otherwise:
+    // both sides are whole numbers of ulps, so the quotient truncates to the exact count.
+    if (static_cast<double>(phase) + static_cast<double>(most) * static_cast<double>(step) <= last)
+        return most;
+    const double room = (last - static_cast<double>(phase)) / static_cast<double>(step);
+    if (!(room >= 1.0)) return 0;
+    return room < static_cast<double>(most) ? static_cast<int32_t>(room) : most;
+}
+
+// 1, 2, 3, ... as floats, for the closed form's multiples of the step.
+struct StepCounts {
+    float n[64];
+    constexpr StepCounts() : n() {
+        for (int i = 0; i < 64; ++i) n[i] = static_cast<float>(i + 1);
+    }
+};
+inline constexpr StepCounts stepCounts{};
+
+// Writes the phases of the next `length` samples (at most 64) to `phases` and returns the last one, exactly
+// as `length` calls of advancePhase would.
+__attribute__((always_inline)) inline float fillPhases(float phase, float increment, float* phases,
+                                                       int32_t length) {
+    for (int32_t k = 0; k < length;) {
+        float step = 0.0f;
+        const int32_t n = stepsInBinade(phase, increment, length - k, step);
+        if (n == 0) {
+            phase = advancePhase(phase, increment);
+            phases[k++] = phase;
+            continue;
+        }
+        for (int32_t i = 0; i < n; ++i) phases[k + i] = phase + stepCounts.n[i] * step;
+        k += n;
+        phase = phases[k - 1];
+    }
+    return phase;
+}
+
+}  // namespace ensemble

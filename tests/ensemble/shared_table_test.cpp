@@ -1,0 +1,85 @@
+// The process-wide sine table: built by the first activation while none is held, reused by later
+// instances whatever their rate, and the holder count kept balanced by destruction and re-activation.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "ensemble_fixture.h"
+#include "sine_table.h"
+
+namespace {
+
+using namespace ensemble_test;
+using ensemble::sharedSineTable;
+
+// An instance at `rate`, activated unless told otherwise.
+std::unique_ptr<EnsembleHost> instance(float rate, bool activate = true) {
+    auto e = std::make_unique<EnsembleHost>();
+    e->host.setRate(rate);
+    if (activate) e->host.activate();
+    return e;
+}
+
+class SharedTable : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(sharedSineTable().activationCount, 0) << "another test left the table held";
+    }
+    static float amplitude() { return sharedSineTable().entries[2000]; }
+};
+
+TEST_F(SharedTable, ASecondInstanceReusesTheTableBuiltForTheFirst) {
+    auto first = instance(44100.0f);
+    EXPECT_EQ(amplitude(), first->module().engine.baseDelay);
+    const std::vector<float> before(sharedSineTable().entries,
+                                    sharedSineTable().entries + ensemble::tableEntries);
+    auto second = instance(96000.0f);
+    EXPECT_EQ(sharedSineTable().activationCount, 2);
+    EXPECT_EQ(second->module().engine.baseDelay, 48.000004f);
+    for (int k = 0; k < ensemble::tableEntries; ++k) ASSERT_EQ(sharedSineTable().entries[k], before[k]) << k;
+}
+
+TEST_F(SharedTable, AfterAllInstancesAreGoneTheNextActivationRebuildsItForItsRate) {
+    auto first = instance(44100.0f);
+    auto second = instance(44100.0f);
+    first.reset();
+    second.reset();
+    EXPECT_EQ(sharedSineTable().activationCount, 0);
+    auto third = instance(96000.0f);
+    EXPECT_EQ(amplitude(), third->module().engine.baseDelay);
+    EXPECT_EQ(sharedSineTable().samplesPerMs, 96000.0f * 0.001f);
+}
+
+TEST_F(SharedTable, TheCountStaysBalanced) {
+    // Destroyed without activation: never counted, so nothing to take away.
+    instance(44100.0f, false).reset();
+    EXPECT_EQ(sharedSineTable().activationCount, 0);
+    // Activated twice: counted once.
+    auto twice = instance(44100.0f);
+    twice->host.activate();
+    EXPECT_EQ(sharedSineTable().activationCount, 1);
+    auto other = instance(44100.0f);
+    EXPECT_EQ(sharedSineTable().activationCount, 2);
+    other.reset();
+    twice.reset();
+    EXPECT_EQ(sharedSineTable().activationCount, 0);
+    // So the next instance again gets a table of its own rate.
+    auto next = instance(22050.0f);
+    EXPECT_EQ(amplitude(), next->module().engine.baseDelay);
+}
+
+// An instance alone with the table rebuilds it when re-activated at another rate; with company it may
+// not, and keeps the table it finds.
+TEST_F(SharedTable, ASoleHolderReactivatedAtAnotherRateRebuildsIt) {
+    auto only = instance(44100.0f);
+    only->host.setRate(96000.0f);
+    only->host.activate();
+    EXPECT_EQ(amplitude(), only->module().engine.baseDelay);
+    auto other = instance(48000.0f);
+    only->host.setRate(44100.0f);
+    only->host.activate();
+    EXPECT_EQ(sharedSineTable().samplesPerMs, 96000.0f * 0.001f);
+}
+
+}  // namespace
