@@ -1,0 +1,160 @@
+// Pattern files on the audio side: the Save and File Name events, the "save" exchange with the GUI
+// object, writing the buffer whole or not at all, and loading a file into the buffer.
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <new>
+
+#include "recorder_module.h"
+
+namespace {
+
+constexpr uint32_t saveId = SE_FOURCC('s', 'a', 'v', 'e');
+constexpr uint32_t fileId = SE_FOURCC('f', 'i', 'l', 'e');
+constexpr uint32_t readOnlyId = SE_FOURCC('r', 'd', 'o', 'n');
+constexpr uint32_t errorId = SE_FOURCC('u', 'e', 'r', 'r');
+// "uerr" carries the error code as NUL-terminated decimal text in a block of this many bytes.
+constexpr int32_t errorTextBytes = 10;
+// The header (tempo and reserved word) ahead of the points.
+constexpr int64_t headerBytes = 8;
+
+}  // namespace
+
+void RecorderModule::sendText(uint32_t id, const char* text) {
+    sendMessageToGui(id, static_cast<int32_t>(std::strlen(text) + 1), text);
+}
+
+void RecorderModule::fetchPatternPath() {
+    patternPath[0] = '\0';
+    callHost(SE_HOST_PIN_FILE_PATH, fileNamePosition, pathSize, patternPath);
+    patternPath[pathSize - 1] = '\0';
+}
+
+void RecorderModule::onSaveButton() {
+    if (!save && previousSave && pattern != nullptr) {
+        fetchPatternPath();
+        requestSave();
+    }
+    previousSave = save;
+}
+
+void RecorderModule::requestSave() {
+    if (mode == Recording) {
+        mode = Idle;
+        recordedLength = position - 2;
+    }
+    sendText(saveId, patternPath);
+}
+
+void RecorderModule::onGuiMessage(uint32_t id, int32_t byteCount, const void* data) {
+    if (id != saveId) return;
+    const auto* text = static_cast<const char*>(data);
+    const size_t length =
+        text != nullptr && byteCount > 0 ? strnlen(text, static_cast<size_t>(byteCount)) : 0;
+    if (length >= static_cast<size_t>(pathSize)) {
+        // Cutting the name would save to another file than the one chosen: refuse it instead.
+        reportWriteError(platform::nameTooLongError());
+        return;
+    }
+    saving = true;
+    std::memcpy(patternPath, text, length);
+    patternPath[length] = '\0';
+    writePattern();
+}
+
+void RecorderModule::reportWriteError(const platform::FileError& error) {
+    using Kind = platform::FileError::Kind;
+    if (error.kind == Kind::accessDenied || error.kind == Kind::readOnly) {
+        sendText(readOnlyId, patternPath);
+        return;
+    }
+    char text[errorTextBytes] = {};
+    std::to_chars(text, text + errorTextBytes - 1, error.systemCode);
+    sendMessageToGui(errorId, errorTextBytes, text);
+}
+
+void RecorderModule::writePattern() {
+    if (pattern == nullptr) {
+        saving = false;
+        return;
+    }
+    // The header and recordedLength floats, never more than the buffer holds (a short or empty loaded
+    // file leaves recordedLength below 0, a second activation may have shrunk the buffer).
+    const int64_t wanted = headerBytes + 4 * static_cast<int64_t>(recordedLength);
+    const auto bytes = static_cast<uint32_t>(
+        std::clamp<int64_t>(wanted, 0, std::min<int64_t>(4 * int64_t{capacity}, UINT32_MAX)));
+
+    // The file is written beside its target and takes its place only when complete, so a failed save
+    // leaves the previous file as it was.
+    platform::Files& files = *files_;
+    platform::Replacement replacement;
+    const platform::FileHandle file = files.createReplacement(patternPath, replacement);
+    if (!file.valid()) {
+        reportWriteError(files.lastError());
+        saving = false;
+        return;
+    }
+    uint32_t written = 0;
+    bool complete = files.write(file, pattern.get(), bytes, written) && files.flush(file);
+    platform::FileError error = complete ? platform::FileError{} : files.lastError();
+    if (!files.close(file) && complete) {
+        complete = false;
+        error = files.lastError();
+    }
+    if (complete && !files.commitReplacement(replacement)) {
+        complete = false;
+        error = files.lastError();
+    }
+    if (!complete) {
+        files.discardReplacement(replacement);
+        reportWriteError(error);
+    }
+    saving = false;
+}
+
+void RecorderModule::onFileName() {
+    if (fileName == nullptr || fileName[0] == '\0') {
+        clearPattern();
+        return;
+    }
+    fetchPatternPath();
+    if (!saving) loadPattern();
+}
+
+void RecorderModule::clearPattern() {
+    mode = Idle;
+    lastMode = Playing;  // the engine runs its stop sequence at the next sample
+    if (pattern != nullptr) std::fill(pattern.get(), pattern.get() + capacity, 0.0f);
+    currentX = 0.0f;
+    currentY = 0.0f;
+}
+
+void RecorderModule::loadPattern() {
+    platform::Files& files = *files_;
+    const platform::FileHandle file = files.openForReading(patternPath);
+    if (!file.valid()) return;  // a file that cannot be opened is ignored, without a message
+    uint64_t size = 0;
+    if (!files.size(file, size)) size = 0;
+    // Sizes are 32-bit, as the file calls report them; beyond that the file is read as far as it goes.
+    const uint64_t bytes = std::min<uint64_t>(size, UINT32_MAX);
+    if (bytes > 4 * static_cast<uint64_t>(capacity)) {
+        const auto floats = static_cast<int32_t>(bytes / 4);
+        // Without memory for a larger buffer the file is read as far as the present one holds.
+        if (float* larger = new (std::nothrow) float[static_cast<size_t>(floats)]()) {
+            pattern.reset(larger);
+            capacity = floats;
+            lastPairStart = capacity - 2;
+        }
+    }
+    uint32_t read = 0;
+    const auto room =
+        static_cast<uint32_t>(std::min<uint64_t>(4 * static_cast<uint64_t>(capacity), UINT32_MAX));
+    files.read(file, pattern.get(), room, read);  // a short or failed read is not reported
+    files.close(file);
+
+    position = static_cast<int32_t>(read / 4);
+    lastMode = Recording;  // playback starts at the next sample, with the range of the loaded length
+    mode = Playing;
+    takeTempoFromPattern();
+    sendText(fileId, patternPath);
+}
