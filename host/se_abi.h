@@ -113,6 +113,58 @@ enum SEGuiOpcode {
     SE_GUI_RESOLVE_FILE_NAME = 24  /* value 300; pointer UTF-16 buffer of 300, rewritten in place */
 };
 
+/* ---- Drawing ------------------------------------------------------------------------------ */
+
+/* The device context GuiPaint carries: a pointer to this table, filled by the host. The functions follow
+   the Windows drawing calls and their rules: a line excludes its last pixel, a rectangle excludes its
+   right and bottom edges, selectObject returns the object it replaced. Handles are the host's; 0 is none. */
+#define SE_DRAW_MAGIC 0x57415244u /* "DRAW", first character in the lowest byte */
+
+typedef uintptr_t SEDrawObject;
+typedef struct SEDrawPoint {
+    int32_t x;
+    int32_t y;
+} SEDrawPoint;
+typedef struct SEDrawRect {
+    int32_t left;
+    int32_t top;
+    int32_t right;  /* excluded */
+    int32_t bottom; /* excluded */
+} SEDrawRect;
+typedef struct SEDrawSize {
+    int32_t cx;
+    int32_t cy;
+} SEDrawSize;
+
+/* Pen styles, with the Windows numbers. Pens are one pixel wide. */
+enum SEPenStyle { SE_PEN_SOLID = 0, SE_PEN_DOT = 2, SE_PEN_DASH_DOT = 3 };
+/* Background modes: whether text cells and the gaps of styled pens are filled with the background colour. */
+enum SEBackgroundMode { SE_BK_TRANSPARENT = 1, SE_BK_OPAQUE = 2 };
+/* Text alignment: the point given to textOut is the top-left corner of the text. */
+#define SE_TEXT_ALIGN_LEFT_TOP 0u
+
+/* Colours are Windows COLORREFs: red in bits 0 to 7, green 8 to 15, blue 16 to 23. */
+typedef struct SEDrawingTable {
+    uint32_t magic; /* SE_DRAW_MAGIC */
+    uint32_t size;  /* sizeof(SEDrawingTable); later versions only append */
+    void* context;  /* passed back as the first argument of every function */
+    SEDrawObject (*createSolidBrush)(void* context, uint32_t colour);
+    int32_t (*fillRect)(void* context, const SEDrawRect* rect, SEDrawObject brush);
+    SEDrawObject (*createPen)(void* context, int32_t style, int32_t width, uint32_t colour);
+    /* height < 0: character height in pixels; > 0: cell height; 0: the host's default */
+    SEDrawObject (*createFont)(void* context, const char* face, int32_t height);
+    SEDrawObject (*selectObject)(void* context, SEDrawObject object); /* result: the object replaced */
+    int32_t (*deleteObject)(void* context, SEDrawObject object);
+    int32_t (*moveTo)(void* context, int32_t x, int32_t y, SEDrawPoint* previous); /* previous may be null */
+    int32_t (*lineTo)(void* context, int32_t x, int32_t y);
+    int32_t (*polyline)(void* context, const SEDrawPoint* points, int32_t count);
+    uint32_t (*setTextColor)(void* context, uint32_t colour);    /* result: the previous colour */
+    int32_t (*setBkMode)(void* context, int32_t mode);           /* result: the previous mode, 0 on failure */
+    uint32_t (*setTextAlign)(void* context, uint32_t alignment); /* result: the previous alignment */
+    int32_t (*textOut)(void* context, int32_t x, int32_t y, const char* text, int32_t length);
+    int32_t (*getTextExtent)(void* context, const char* text, int32_t length, SEDrawSize* size);
+} SEDrawingTable;
+
 /* ---- Module side -------------------------------------------------------------------------- */
 
 /* Events a host sends an audio object through SEPlug.dispatch. */

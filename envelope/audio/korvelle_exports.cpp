@@ -2,6 +2,7 @@
 #include <new>
 
 #include "envelope_module.h"
+#include "gui_module.h"
 #include "se_export.h"
 
 namespace {
@@ -30,6 +31,9 @@ SE_EXPORT SEPlug* makeModule(int32_t index, int32_t kind, SEHostCallback callbac
         Module* module = new (std::nothrow) Module(callback, hostHandle);
         return module != nullptr ? module->plug() : nullptr;
     }
-    // The editor object comes with its own deliverable code later.
+    if (kind == SE_PLUG_GUI) {
+        GuiModule* editor = new (std::nothrow) GuiModule(callback, hostHandle);
+        return editor != nullptr ? editor->plug() : nullptr;
+    }
     return nullptr;
 }
