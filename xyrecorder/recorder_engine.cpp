@@ -67,9 +67,13 @@ void RecorderModule::armedSample(float x, float y, int64_t time) {
         announceOutput(recIndicatorPosition, SE_STATE_ONE_OFF, time);
         moveCount = 0;
     }
-    if (lastMode == Playing) {
+    // The outputs stop being written: they are announced constant if playback or its hold left them
+    // announced changing.
+    if (lastMode == Playing || lastMode == Stopping) {
         announceOutput(xOutPosition, SE_STATE_ONE_OFF, time);
         announceOutput(yOutPosition, SE_STATE_ONE_OFF, time);
+    }
+    if (lastMode == Playing) {
         previousX = x;
         previousY = y;
     }
@@ -90,7 +94,7 @@ void RecorderModule::recordingSample(float x, float y, int64_t time) {
         recordedLength = 2;
         indicatorLevel = 1.0f;
         announceOutput(recIndicatorPosition, SE_STATE_ONE_OFF, time);
-        if (lastMode == Playing) {
+        if (lastMode == Playing || lastMode == Stopping) {
             announceOutput(xOutPosition, SE_STATE_ONE_OFF, time);
             announceOutput(yOutPosition, SE_STATE_ONE_OFF, time);
         }

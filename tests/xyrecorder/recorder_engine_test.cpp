@@ -254,21 +254,38 @@ TEST(RecorderEngine, LoopWithTheStartAboveTheEndRepeatsTheStartPoint) {
     for (int64_t i = 0; i < 2000; i += 441) EXPECT_EQ(f.x[i], 882.0f) << i;
 }
 
-TEST(RecorderEngine, StartingARecordingWhilePlayingAnnouncesTheOutputsConstant) {
-    RecorderHost r;
-    settle(r);
-    r.set(loop, true);
-    loadPoints(r, threePoints());
-    r.run(100);
-    r.host.clearCalls();
-    r.press(record);
-    const Frames f = r.run(500, still(3.0f, 4.0f));
-    std::vector<std::pair<int32_t, intptr_t>> announced;
-    for (const FakeHost::Call& call : r.calls(SE_HOST_ANNOUNCE_OUTPUT))
-        announced.push_back({call.index, call.value});
-    EXPECT_EQ(announced, (std::vector<std::pair<int32_t, intptr_t>>{
-                             {recPosition, 1}, {xOutPosition, 1}, {yOutPosition, 1}}));
-    for (size_t i = 0; i < f.x.size(); ++i) ASSERT_TRUE(unwritten(f.x[i]) && unwritten(f.y[i])) << i;
+// Recording or arming stops writing X Out and Y Out: they are announced constant when playback, or the
+// hold after it, left them announced changing.
+TEST(RecorderEngine, RecordingOrArmingAnnouncesTheOutputsConstant) {
+    struct Case {
+        const char* what;
+        bool loop;
+        int64_t playedSamples;  // 100: still playing; 900: in the hold after the end
+        bool startOnMove;
+    };
+    const Case cases[] = {{"recording while playing", true, 100, false},
+                          {"arming while playing", true, 100, true},
+                          {"recording during the hold", false, 900, false},
+                          {"arming during the hold", false, 900, true}};
+    for (const Case& c : cases) {
+        RecorderHost r;
+        settle(r);
+        r.set(loop, c.loop);
+        r.set(startRecOnMove, c.startOnMove);
+        loadPoints(r, threePoints());
+        r.run(c.playedSamples);
+        r.host.clearCalls();
+        r.press(record);
+        const Frames f = r.run(500, still(3.0f, 4.0f));
+        std::vector<std::pair<int32_t, intptr_t>> announced;
+        for (const FakeHost::Call& call : r.calls(SE_HOST_ANNOUNCE_OUTPUT))
+            announced.push_back({call.index, call.value});
+        EXPECT_EQ(announced, (std::vector<std::pair<int32_t, intptr_t>>{
+                                 {recPosition, 1}, {xOutPosition, 1}, {yOutPosition, 1}}))
+            << c.what;
+        for (size_t i = 0; i < f.x.size(); ++i)
+            ASSERT_TRUE(unwritten(f.x[i]) && unwritten(f.y[i])) << c.what << i;
+    }
 }
 
 TEST(RecorderEngine, SuspensionWaitsForTheStopStep) {

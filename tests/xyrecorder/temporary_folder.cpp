@@ -1,37 +1,14 @@
 // Temporary folders and file helpers of the recorder tests.
 #include "temporary_folder.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/fs.h>
 #include <stdlib.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
-
-namespace {
-
-// Sets or clears the immutable flag; false where the file system or the process cannot.
-bool setImmutable(const std::string& path, bool on) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (done) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return done;
-}
-
-}  // namespace
 
 TemporaryFolder::TemporaryFolder() {
     std::string pattern = ::testing::TempDir() + "recorder_test_XXXXXX";
@@ -40,10 +17,7 @@ TemporaryFolder::TemporaryFolder() {
 }
 
 TemporaryFolder::~TemporaryFolder() {
-    for (const std::string& path : readOnly_) {
-        setImmutable(path, false);
-        ::chmod(path.c_str(), 0755);
-    }
+    readOnly_.restore();
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
 }
@@ -57,11 +31,7 @@ std::vector<std::string> TemporaryFolder::contents() const {
 }
 
 bool TemporaryFolder::makeReadOnly(const std::string& path) {
-    readOnly_.push_back(path);
-    if (::geteuid() == 0) return setImmutable(path, true);
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) return false;
-    return ::chmod(path.c_str(), S_ISDIR(status.st_mode) ? 0555 : 0444) == 0;
+    return readOnly_.add(path);
 }
 
 std::vector<uint8_t> readBytes(const std::string& path) {

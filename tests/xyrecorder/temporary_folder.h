@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "read_only_paths.h"
+
 class TemporaryFolder {
 public:
     TemporaryFolder();
@@ -24,7 +26,7 @@ public:
 
 private:
     std::string path_;
-    std::vector<std::string> readOnly_;
+    ReadOnlyPaths readOnly_;
 };
 
 std::vector<uint8_t> readBytes(const std::string& path);

@@ -60,6 +60,14 @@ Options:
   --at SAMPLE:PIN=VALUE    change an input on exactly that sample (the block is
                            split there, a pin-state event with state 1 follows);
                            may repeat; on a streamed input it ends the stream
+  --at SAMPLE:message=ID[:TEXT]
+                           send the audio object a data block on that sample, as
+                           its GUI object would (MessageFromGui): ID is four
+                           characters, the data TEXT and its NUL (length + 1
+                           bytes), or none without ':TEXT'. E.g. save a pattern:
+                           --at 90000:message=save:take1.qvw
+  --files DIR              folder against which PinFilePath resolves a relative
+                           file name held by a pin (default: the current folder)
   --tempo BPM              tempo of the time-information answer (120)
   --no-tempo               answer the time-information request with null
   --trace FILE             write one line per call between modhost and the
@@ -72,7 +80,10 @@ Before each call every output sample is set to a marker NaN. A sample the
 module leaves unwritten repeats the last value it wrote to that output (0
 before any); the trace reports unwritten samples of outputs not announced
 constant. A module that sends AllowSuspend while no input streams is not called
-again until the next pin event; its outputs hold their last values.
+again until the next pin event or message; its outputs hold their last values.
+
+render makes no GUI object: data blocks the audio object sends to it
+(MessageToGui) appear in the trace, with their text when they hold one.
 )";
 
 }  // namespace

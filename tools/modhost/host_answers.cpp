@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 #include "host_instance.h"
 #include "json.h"
@@ -35,6 +37,18 @@ std::string hexBytes(const unsigned char* bytes, int32_t count) {
         text += digits[bytes[i] & 0xF];
     }
     return text;
+}
+
+// The text of a payload that holds one: printable characters up to a NUL and nothing but NULs after it
+// (file names, error numbers as decimal text).
+std::optional<std::string_view> nulTerminatedText(const unsigned char* bytes, int32_t count) {
+    const auto* end = static_cast<const unsigned char*>(std::memchr(bytes, 0, static_cast<size_t>(count)));
+    if (end == nullptr || end == bytes) return std::nullopt;
+    for (const unsigned char* at = bytes; at < end; ++at)
+        if (*at < ' ' || *at == 0x7F) return std::nullopt;
+    for (const unsigned char* at = end; at < bytes + count; ++at)
+        if (*at != 0) return std::nullopt;
+    return std::string_view(reinterpret_cast<const char*>(bytes), static_cast<size_t>(end - bytes));
 }
 
 std::string pointerText(const void* pointer) {
@@ -98,7 +112,7 @@ intptr_t HostInstance::answer(int32_t opcode, int32_t index, intptr_t value, voi
         case SE_HOST_PIN_FILE_PATH:
             return answerPinFilePath(index, value, pointer);
         case SE_HOST_MESSAGE_TO_GUI:
-            traceMessageToGui(index, value, pointer);
+            traceData(Origin::module, "MessageToGui", index, value, pointer);
             return 0;
         case SE_HOST_ROUTINE_REPLACED:
             // The kit names the new routine before it calls, so RoutineQuery already answers it.
@@ -117,9 +131,10 @@ intptr_t HostInstance::answer(int32_t opcode, int32_t index, intptr_t value, voi
     }
 }
 
-void HostInstance::traceMessageToGui(int32_t byteCount, intptr_t id, const void* data) {
+void HostInstance::traceData(Trace::Origin origin, const char* name, int32_t byteCount, intptr_t id,
+                             const void* data) {
     if (!trace_.enabled()) return;
-    Trace::Line line = trace_.line(Trace::Origin::module, clock_, "MessageToGui");
+    Trace::Line line = trace_.line(origin, clock_, name);
     line.field("id", fourCharacterText(static_cast<uint32_t>(id))).field("bytes", byteCount);
     if (byteCount <= 0) return;
     if (data == nullptr) {
@@ -134,21 +149,30 @@ void HostInstance::traceMessageToGui(int32_t byteCount, intptr_t id, const void*
         std::memcpy(&number, bytes, sizeof number);
         line.field("float", formatFloat(number));
     }
+    const std::optional<std::string_view> text = nulTerminatedText(bytes, byteCount);
+    if (text) line.field("text", jsonString(*text));
 }
 
 intptr_t HostInstance::answerPinFilePath(int32_t position, intptr_t size, void* buffer) {
-    // The pin's own text for now: a later folder option resolves it against a folder.
+    // The pin's text, a relative name resolved against the --files folder. The user chose the file, so
+    // opening it is the point: the name is resolved, not confined.
     const bool known = position >= 0 && position < static_cast<int32_t>(texts_.size()) &&
                        texts_[static_cast<size_t>(position)] != nullptr;
-    const std::string path = known ? *texts_[static_cast<size_t>(position)] : std::string();
+    const std::string name = known ? *texts_[static_cast<size_t>(position)] : std::string();
+    std::string path = name;
+    if (!filesFolder_.empty() && !name.empty() && name.front() != '/')
+        path = filesFolder_ + (filesFolder_.back() == '/' ? "" : "/") + name;
+    // A path cut to the buffer would name another file: one that does not fit is answered empty.
+    const bool fits = size > 0 && path.size() < static_cast<size_t>(size);
     if (buffer != nullptr && size > 0) {
-        const size_t copied = std::min(path.size(), static_cast<size_t>(size) - 1);
+        const size_t copied = fits ? path.size() : 0;
         std::memcpy(buffer, path.data(), copied);
         static_cast<char*>(buffer)[copied] = '\0';
     }
-    trace_.line(Trace::Origin::module, clock_, "PinFilePath")
-        .field("pin", position)
+    Trace::Line line = trace_.line(Trace::Origin::module, clock_, "PinFilePath");
+    line.field("pin", position)
         .field("size", static_cast<int64_t>(size))
-        .result(jsonString(path));
+        .result(jsonString(fits ? path : ""));
+    if (!fits && !path.empty()) line.word("(" + std::to_string(path.size()) + " bytes do not fit)");
     return 0;
 }

@@ -79,10 +79,23 @@ void HostInstance::sendPinState(const PinInfo& pin, int32_t state) {
         if (state != SE_STATE_STREAMING) line.field("value", shownValues_[static_cast<size_t>(pin.position)]);
     }
     plug_->dispatch(plug_, SE_EV_PIN_STATE, pin.position, state, nullptr, 0.0f);
-    if (suspendAllowed_) {
-        suspended_ = true;
-        trace_.line(Trace::Origin::finding, clock_, "Suspended");
-    }
+    suspendIfAllowed();
+}
+
+void HostInstance::suspendIfAllowed() {
+    if (!suspendAllowed_) return;
+    suspended_ = true;
+    trace_.line(Trace::Origin::finding, clock_, "Suspended");
+}
+
+void HostInstance::sendGuiMessage(uint32_t id, const std::string& data) {
+    suspended_ = false;
+    suspendAllowed_ = false;
+    const auto count = static_cast<int32_t>(data.size());
+    traceData(Trace::Origin::host, "MessageFromGui", count, id, data.data());
+    void* pointer = data.empty() ? nullptr : const_cast<char*>(data.data());
+    plug_->dispatch(plug_, SE_EV_MESSAGE_FROM_GUI, count, static_cast<intptr_t>(id), pointer, 0.0f);
+    suspendIfAllowed();
 }
 
 HostInstance::AudioPin* HostInstance::audioPin(int32_t position) {
@@ -118,10 +131,7 @@ void HostInstance::process(int32_t offset, int32_t count) {
     plug_->process(plug_, offset, count);
     outputs_.settle(offset, count, clock_, trace_);
     clock_ += count;
-    if (suspendAllowed_) {
-        suspended_ = true;
-        trace_.line(Trace::Origin::finding, clock_, "Suspended");
-    }
+    suspendIfAllowed();
 }
 
 void HostInstance::hold(int32_t offset, int32_t count) {

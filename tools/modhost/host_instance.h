@@ -31,12 +31,17 @@ public:
     void setBlockSize(int32_t size);
     // The tempo the time-information answer carries; nullopt answers TimeInfo with null.
     void setTempo(std::optional<double> beatsPerMinute);
+    // The folder PinFilePath resolves relative file names against; empty: names are answered as given.
+    void setFilesFolder(std::string folder) { filesFolder_ = std::move(folder); }
     void activate();
 
     // Writes a value where the module reads it: at the pin's variable, or as an audio input's constant.
     void setValue(const PinInfo& pin, const PinValue& value);
     // The pin-state event (state 1 constant, 2 streaming); a pin event ends a suspension.
     void sendPinState(const PinInfo& pin, int32_t state);
+    // MessageFromGui with `data` (null when empty), as a GUI object's MessageToAudio arrives; it ends a
+    // suspension as a pin event does.
+    void sendGuiMessage(uint32_t id, const std::string& data);
 
     // The buffer of the audio pin at `position`, blockSize floats; null for any other position.
     float* buffer(int32_t position);
@@ -69,7 +74,10 @@ private:
                              float opt);
     // The answer to each opcode, and its trace line (host_answers.cpp).
     intptr_t answer(int32_t opcode, int32_t index, intptr_t value, void* pointer, float opt);
-    void traceMessageToGui(int32_t byteCount, intptr_t id, const void* data);
+    // A data-block message in the trace: MessageToGui from the module, MessageFromGui to it.
+    void traceData(Trace::Origin origin, const char* name, int32_t byteCount, intptr_t id, const void* data);
+    // After a call into the module: an AllowSuspend it sent while no input streamed takes effect.
+    void suspendIfAllowed();
     intptr_t answerPinFilePath(int32_t position, intptr_t size, void* buffer);
     bool anyInputStreaming() const;
     AudioPin* audioPin(int32_t position);
@@ -89,4 +97,5 @@ private:
     bool suspendAllowed_ = false;  // AllowSuspend came, with no input streaming, since the last check
     alignas(8) unsigned char timeInfo_[64] = {};
     bool answerTimeInfo_ = true;
+    std::string filesFolder_;
 };

@@ -23,12 +23,19 @@ void refuseFolder(const std::string& path, const char* what) {
         throw UsageError(std::string(what) + " '" + path + "' is a folder");
 }
 
+void requireFolder(const std::string& path, const char* what) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+        throw UsageError(std::string(what) + ": '" + path + "' is not a folder");
+}
+
 }  // namespace
 
 int runRenderCommand(const std::vector<std::string>& arguments) {
     const RenderOptions options = parseRenderOptions(arguments);
     refuseFolder(options.output, "the output");
     if (!options.tracePath.empty()) refuseFolder(options.tracePath, "the trace file");
+    if (!options.filesFolder.empty()) requireFolder(options.filesFolder, "--files");
 
     const Library library(options.library);
     library.describe();  // a library that does not describe itself is no deliverable
@@ -51,6 +58,7 @@ int runRenderCommand(const std::vector<std::string>& arguments) {
     host.setRate(static_cast<float>(options.rate));
     host.setBlockSize(options.blockSize);
     host.setTempo(options.tempo);
+    host.setFilesFolder(options.filesFolder);
     host.activate();
     runRenderLoop(host, plan, options.blockSize, wav);
     host.dispose();

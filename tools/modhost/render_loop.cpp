@@ -13,8 +13,13 @@ bool isStreamed(const RenderPlan& plan, const PinInfo& pin) {
     return false;
 }
 
-// A --at value replaces whatever the pin had, a streamed input included: the pin is constant from then on.
+// A --at message goes to the audio object as MessageFromGui. A --at value replaces whatever the pin
+// had, a streamed input included: the pin is constant from then on.
 void applyChange(HostInstance& host, RenderPlan& plan, const TimedChange& change) {
+    if (change.message) {
+        host.sendGuiMessage(change.message->id, change.message->data);
+        return;
+    }
     for (StreamedInput& input : plan.inputs)
         if (input.pin == change.pin) input.active = false;
     host.setValue(*change.pin, change.value);

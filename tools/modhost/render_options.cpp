@@ -2,6 +2,7 @@
 #include "render_options.h"
 
 #include <cmath>
+#include <string_view>
 
 #include "command_line.h"
 #include "errors.h"
@@ -10,10 +11,13 @@
 namespace {
 
 const std::vector<OptionSpec> renderSpecs = {
-    {"-o", true},       {"--output", true},  {"--rate", true},      {"--block", true},
-    {"--length", true}, {"--seconds", true}, {"--input", true},     {"--set", true},
-    {"--at", true},     {"--tempo", true},   {"--no-tempo", false}, {"--trace", true},
+    {"-o", true},          {"--output", true}, {"--rate", true},  {"--block", true}, {"--length", true},
+    {"--seconds", true},   {"--input", true},  {"--set", true},   {"--at", true},    {"--tempo", true},
+    {"--no-tempo", false}, {"--trace", true},  {"--files", true},
 };
+
+// --at SAMPLE:message=ID[:TEXT]: the word that makes an --at a message instead of a pin change.
+constexpr std::string_view messagePrefix = "message=";
 
 int64_t integerIn(const ParsedOption& option, int64_t low, int64_t high) {
     const auto value = parseInteger(option.value);
@@ -56,6 +60,24 @@ InputOption parseInput(const ParsedOption& option) {
     return input;
 }
 
+// ID[:TEXT] after "message=": four characters, then the text the data block carries with its NUL.
+GuiMessage parseMessage(const ParsedOption& option, std::string_view text) {
+    const std::string_view id = text.substr(0, text.find(':'));
+    bool printable = id.size() == 4;
+    for (char c : id) printable = printable && c > ' ' && c <= '~';
+    if (!printable)
+        throw UsageError(option.name + ": message id '" + std::string(id) +
+                         "' is not four printable characters (as in message=save:PATH)");
+    GuiMessage message;
+    for (size_t i = 0; i < 4; ++i)
+        message.id |= static_cast<uint32_t>(static_cast<unsigned char>(id[i])) << (8 * i);
+    if (id.size() < text.size()) {
+        message.data = std::string(text.substr(5));
+        message.data += '\0';
+    }
+    return message;
+}
+
 AtOption parseAt(const ParsedOption& option) {
     const size_t colon = option.value.find(':');
     if (colon == std::string::npos)
@@ -64,8 +86,11 @@ AtOption parseAt(const ParsedOption& option) {
     if (!sample || *sample < 0)
         throw UsageError(option.name + ": '" + option.value.substr(0, colon) +
                          "' is not a sample number (0 or more)");
-    auto [pin, value] = splitAssignment(option, option.value.substr(colon + 1), "SAMPLE:PIN=VALUE");
-    return {*sample, pin, value};
+    const std::string_view rest = std::string_view(option.value).substr(colon + 1);
+    if (rest.substr(0, messagePrefix.size()) == messagePrefix)
+        return {*sample, {}, {}, parseMessage(option, rest.substr(messagePrefix.size()))};
+    auto [pin, value] = splitAssignment(option, std::string(rest), "SAMPLE:PIN=VALUE");
+    return {*sample, pin, value, std::nullopt};
 }
 
 }  // namespace
@@ -102,6 +127,10 @@ RenderOptions parseRenderOptions(const std::vector<std::string>& arguments) {
             noTempo = true;
         else if (name == "--trace")
             options.tracePath = option.value;
+        else if (name == "--files") {
+            if (option.value.empty()) throw UsageError("--files: name a folder");
+            options.filesFolder = option.value;
+        }
     }
     if (command.positionals.empty())
         throw UsageError("render: name the library (modhost render LIB -o OUT.wav)");

@@ -17,10 +17,17 @@ struct SetOption {  // --set PIN=VALUE
     std::string value;
 };
 
-struct AtOption {  // --at SAMPLE:PIN=VALUE
+// A data block for the audio object, as a GUI object sends it with MessageToAudio.
+struct GuiMessage {
+    uint32_t id = 0;   // four characters, the first in the lowest byte
+    std::string data;  // the bytes sent: a text and its NUL, or nothing
+};
+
+struct AtOption {  // --at SAMPLE:PIN=VALUE, or --at SAMPLE:message=ID[:TEXT]
     int64_t sample = 0;
     std::string pin;
     std::string value;
+    std::optional<GuiMessage> message;  // set for message=..., and then pin and value are empty
 };
 
 struct RenderOptions {
@@ -31,6 +38,7 @@ struct RenderOptions {
     int32_t blockSize = 1024;
     std::optional<int64_t> length;        // from --length or --seconds
     std::optional<double> tempo = 120.0;  // nullopt with --no-tempo
+    std::string filesFolder;              // --files: what PinFilePath resolves names against; empty: as given
     std::vector<InputOption> inputs;
     std::vector<SetOption> sets;
     std::vector<AtOption> ats;

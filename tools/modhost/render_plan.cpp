@@ -87,11 +87,15 @@ RenderPlan planRender(const RenderOptions& options, const PinTable& pins) {
                          std::to_string(channels) + " channels");
 
     for (const AtOption& at : options.ats) {
-        const PinInfo& pin = settableInput(pins, at.pin, "--at");
         if (at.sample >= plan.length)
             throw UsageError("--at: sample " + std::to_string(at.sample) +
                              " is past the end of the render (" + std::to_string(plan.length) + " samples)");
-        plan.changes.push_back({at.sample, &pin, parsedOrThrow(pin, at.value, "--at")});
+        if (at.message) {
+            plan.changes.push_back({at.sample, nullptr, {}, at.message});
+            continue;
+        }
+        const PinInfo& pin = settableInput(pins, at.pin, "--at");
+        plan.changes.push_back({at.sample, &pin, parsedOrThrow(pin, at.value, "--at"), std::nullopt});
     }
     std::stable_sort(plan.changes.begin(), plan.changes.end(),
                      [](const TimedChange& a, const TimedChange& b) { return a.sample < b.sample; });

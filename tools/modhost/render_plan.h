@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,9 @@ struct StartValue {
 
 struct TimedChange {
     int64_t sample;
-    const PinInfo* pin;
+    const PinInfo* pin;  // null for a message
     PinValue value;
+    std::optional<GuiMessage> message;  // --at SAMPLE:message=...: a MessageFromGui instead of a pin change
 };
 
 struct StreamedInput {
