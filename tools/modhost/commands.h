@@ -7,3 +7,4 @@
 
 int runInfoCommand(const std::vector<std::string>& arguments);
 int runRenderCommand(const std::vector<std::string>& arguments);
+int runGuiCommand(const std::vector<std::string>& arguments);

@@ -9,6 +9,7 @@ only through the plug-in ABI.
 Usage:
   modhost info LIB [--json]          describe the module and its pins
   modhost render LIB -o OUT.wav ...  run the audio object and write its outputs
+  modhost gui LIB [--script FILE]    open the editor, run a script, paint PNGs
   modhost help [COMMAND]             this text, or the help of one command
   modhost --version
 
@@ -91,6 +92,7 @@ render makes no GUI object: data blocks the audio object sends to it
 const char* commandHelp(const std::string& command) {
     if (command == "info") return infoHelp;
     if (command == "render") return renderHelp;
+    if (command == "gui") return guiHelp;
     if (command == "help") return generalHelp;
     return nullptr;
 }

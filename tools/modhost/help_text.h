@@ -6,3 +6,5 @@
 extern const char* const generalHelp;
 // The help of one command, or null for a command modhost does not have.
 const char* commandHelp(const std::string& command);
+// The help of modhost gui (gui_help_text.cpp).
+extern const char* const guiHelp;

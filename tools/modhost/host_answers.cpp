@@ -113,6 +113,7 @@ intptr_t HostInstance::answer(int32_t opcode, int32_t index, intptr_t value, voi
             return answerPinFilePath(index, value, pointer);
         case SE_HOST_MESSAGE_TO_GUI:
             traceData(Origin::module, "MessageToGui", index, value, pointer);
+            if (guiMessageSink_) guiMessageSink_(static_cast<uint32_t>(value), index, pointer);
             return 0;
         case SE_HOST_ROUTINE_REPLACED:
             // The kit names the new routine before it calls, so RoutineQuery already answers it.

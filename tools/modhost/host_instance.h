@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +43,9 @@ public:
     // MessageFromGui with `data` (null when empty), as a GUI object's MessageToAudio arrives; it ends a
     // suspension as a pin event does.
     void sendGuiMessage(uint32_t id, const std::string& data);
+    // Where the module's MessageToGui goes besides the trace (the instance's GUI object); none: traced only.
+    using GuiMessageSink = std::function<void(uint32_t id, int32_t byteCount, const void* data)>;
+    void setGuiMessageSink(GuiMessageSink sink) { guiMessageSink_ = std::move(sink); }
 
     // The buffer of the audio pin at `position`, blockSize floats; null for any other position.
     float* buffer(int32_t position);
@@ -98,4 +102,5 @@ private:
     alignas(8) unsigned char timeInfo_[64] = {};
     bool answerTimeInfo_ = true;
     std::string filesFolder_;
+    GuiMessageSink guiMessageSink_;
 };

@@ -38,6 +38,7 @@ int dispatch(const std::vector<std::string>& arguments) {
         if (isHelpFlag(argument)) return showHelp({command});
     if (command == "info") return runInfoCommand(rest);
     if (command == "render") return runRenderCommand(rest);
+    if (command == "gui") return runGuiCommand(rest);
     throw UsageError("unknown command '" + command + "' (see 'modhost --help')");
 }
 

@@ -1,0 +1,168 @@
+// modhost gui: both objects of one instance, the editor opened and driven by a script; PNG pictures of
+// its panel and a WAV of the audio object, all checked first and written only when the run is complete.
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "audio_file.h"
+#include "cairo_canvas.h"
+#include "commands.h"
+#include "errors.h"
+#include "gui_host.h"
+#include "gui_options.h"
+#include "gui_render.h"
+#include "gui_script.h"
+#include "host_instance.h"
+#include "library.h"
+#include "output_file.h"
+#include "trace.h"
+
+namespace {
+
+void refuseFolder(const std::string& path, const std::string& what) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+        throw UsageError(what + " '" + path + "' is a folder");
+}
+
+std::vector<ScriptEvent> loadScript(const GuiOptions& options, const PinTable& pins) {
+    if (options.scriptPath.empty()) return {};
+    if (options.scriptPath == "-") return readScript(std::cin, "(standard input)", pins);
+    refuseFolder(options.scriptPath, "the script");
+    std::ifstream in(options.scriptPath);
+    if (!in) throw UsageError("cannot read the script '" + options.scriptPath + "'");
+    return readScript(in, options.scriptPath, pins);
+}
+
+struct StartValue {
+    const PinInfo* pin;
+    PinValue value;
+};
+
+std::vector<StartValue> checkSets(const GuiOptions& options, const PinTable& pins) {
+    std::vector<StartValue> sets;
+    for (const SetOption& set : options.sets) {
+        const PinInfo& pin = pins.resolve(set.pin, "--set");
+        if (!pin.isInput()) throw UsageError("--set: " + describePinForMessage(pin) + " is an output");
+        for (const StartValue& earlier : sets)
+            if (earlier.pin == &pin)
+                throw UsageError("--set: " + describePinForMessage(pin) + " is given twice");
+        const ParsedPinValue parsed = parsePinValue(pin, set.value);
+        if (!parsed.value) throw UsageError("--set: " + parsed.problem);
+        sets.push_back({&pin, *parsed.value});
+    }
+    return sets;
+}
+
+void checkOutputs(const GuiOptions& options, const std::vector<ScriptEvent>& script,
+                  const HostInstance& audio) {
+    for (const ScriptEvent& event : script) {
+        if (event.kind == ScriptEvent::Kind::render && options.output.empty())
+            throw UsageError("script line " + std::to_string(event.line) + ": 'render' needs -o OUT.wav");
+        if (event.kind == ScriptEvent::Kind::paint) refuseFolder(event.file, "the picture");
+    }
+    if (!options.output.empty()) {
+        refuseFolder(options.output, "the output");
+        if (audio.audioOutputs().empty())
+            throw UsageError("the module has no audio output to write to '" + options.output + "'");
+    }
+    if (!options.tracePath.empty()) refuseFolder(options.tracePath, "the trace file");
+}
+
+// Declared first in the command, so that it runs after every canvas is gone.
+struct FontCachesRelease {
+    ~FontCachesRelease() { CairoCanvas::releaseSharedCaches(); }
+};
+
+}  // namespace
+
+int runGuiCommand(const std::vector<std::string>& arguments) {
+    const FontCachesRelease fontCachesRelease;
+    const GuiOptions options = parseGuiOptions(arguments);
+    const Library library(options.library);
+    library.describe();
+    Trace trace;
+    if (!options.tracePath.empty()) trace.enable();
+    HostInstance audio(library, trace);
+    const std::vector<ScriptEvent> script = loadScript(options, audio.pins());
+    const std::vector<StartValue> sets = checkSets(options, audio.pins());
+    checkOutputs(options, script, audio);
+    GuiHost gui(library, audio, trace, options.width, options.height);
+
+    // Everything is checked: from here on a failure is a run failure, and nothing half-written stays.
+    std::optional<OutputFile> wavFile;
+    std::unique_ptr<WavWriter> wav;
+    if (!options.output.empty()) {
+        wavFile.emplace(options.output);
+        wav = std::make_unique<WavWriter>(*wavFile, static_cast<int32_t>(audio.audioOutputs().size()),
+                                          options.rate);
+    }
+    std::optional<OutputFile> traceFile;
+    if (!options.tracePath.empty()) {
+        traceFile.emplace(options.tracePath);
+        trace.attach(&*traceFile);
+    }
+
+    // Every pin starts from its default or --set value; the audio object gets those it carries.
+    for (const StartValue& set : sets) gui.setStartValue(*set.pin, set.value);
+    for (const PinInfo& pin : audio.pins().pins())
+        if (pin.inAudioArray() && pin.isInput()) audio.setValue(pin, gui.storedValue(pin));
+    audio.setRate(static_cast<float>(options.rate));
+    audio.setBlockSize(options.blockSize);
+    audio.activate();
+    gui.deliverAudioMessages();
+    for (const PinInfo& pin : audio.pins().pins())
+        if (pin.inAudioArray() && pin.isInput()) audio.sendPinState(pin, SE_STATE_ONE_OFF);
+    gui.deliverAudioMessages();
+    gui.open(options.restore);
+
+    std::map<std::string, std::string> pictures;  // file name to PNG bytes; the last paint of a file wins
+    for (const ScriptEvent& event : script) {
+        switch (event.kind) {
+            case ScriptEvent::Kind::mouseDown:
+                gui.mouse(SE_GUI_EV_MOUSE_DOWN, event.x, event.y, event.keys);
+                break;
+            case ScriptEvent::Kind::mouseMove:
+                gui.mouse(SE_GUI_EV_MOUSE_MOVE, event.x, event.y, event.keys);
+                break;
+            case ScriptEvent::Kind::mouseUp:
+                gui.mouse(SE_GUI_EV_MOUSE_UP, event.x, event.y, event.keys);
+                break;
+            case ScriptEvent::Kind::pin:
+                gui.changePin(*event.pin, event.value);
+                break;
+            case ScriptEvent::Kind::paint:
+                pictures[event.file] = gui.paint();
+                break;
+            case ScriptEvent::Kind::render:
+                renderSamples(audio, event.samples, options.blockSize, wav.get(),
+                              [&gui] { gui.deliverAudioMessages(); });
+                break;
+            case ScriptEvent::Kind::print:
+                std::cout << event.pin->name << '=' << gui.printable(*event.pin) << '\n';
+                break;
+        }
+        gui.deliverAudioMessages();
+        if (!trace.flushIfLarge()) throw RunError("cannot write the trace '" + options.tracePath + "'");
+    }
+    std::cout.flush();
+
+    std::vector<std::unique_ptr<OutputFile>> pictureFiles;
+    for (const auto& [name, bytes] : pictures) {
+        pictureFiles.push_back(std::make_unique<OutputFile>(name));
+        if (!pictureFiles.back()->writeAll(bytes.data(), bytes.size()))
+            throw RunError("cannot write the picture '" + name + "'");
+    }
+    gui.dispose();
+    audio.dispose();
+    if (wav) wav->finish();
+    if (!trace.flush()) throw RunError("cannot write the trace '" + options.tracePath + "'");
+    if (wavFile) wavFile->commit();
+    for (auto& file : pictureFiles) file->commit();
+    if (traceFile) traceFile->commit();
+    return 0;
+}

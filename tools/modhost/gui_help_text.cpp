@@ -1,0 +1,41 @@
+// The help of modhost gui, kept in step with docs/modhost.md.
+#include "help_text.h"
+
+const char* const guiHelp =
+    R"(Usage: modhost gui LIB [--size WxH] [--script FILE] [--trace FILE]
+                   [--set PIN=VALUE]... [-o OUT.wav] [--restore] [--rate HZ] [--block N]
+
+Makes both objects of one instance (audio, then GUI), writes every pin's
+starting value, activates the audio object (its messages reach the GUI
+object), sends the audio object one pin-state event per input, opens the
+editor (GuiOpen index 0, or 1 with --restore) and runs the script, one event a
+line ('#' starts a comment):
+
+  down X Y [KEYS]    GuiMouseDown at panel pixel (X, Y); KEYS: left, right,
+  move X Y [KEYS]    shift, ctrl joined by '+' (as in left+shift)
+  up X Y [KEYS]
+  pin PIN=VALUE      the host changes a pin: the audio object gets it when it
+                     carries the pin, the GUI object a GuiPinChange when it is
+                     one of its own
+  paint FILE.png     GuiPaint on a fresh WxH picture, written as PNG
+  render N           run the audio object N samples on, appended to OUT.wav
+  print PIN          print the pin's value (or text) as NAME=VALUE
+
+A pin the GUI object sets is stored, copied to the audio object with a
+pin-state event when the audio object carries it (flags 0x400 and 0x8000),
+and reported back to the GUI object as GuiPinChange before the set returns.
+
+Options:
+  --size WxH         the panel, 1 to 16384 pixels a side (400x200)
+  --script FILE      the events; '-' reads them from standard input
+  -o, --output FILE  the WAV that render events append to
+  --trace FILE       one line per call, the GUI object's marked 'gui' and its
+                     drawing calls 'draw' (see docs/modhost.md)
+  --set PIN=VALUE    a pin's starting value instead of its default text; GUI
+                     pins included
+  --restore          open the editor as restored (GuiOpen index 1)
+  --rate HZ          sample rate (44100)
+  --block N          block size (1024)
+
+Pictures, WAV and trace are written only when the whole script has run.
+)";

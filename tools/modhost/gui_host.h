@@ -1,0 +1,83 @@
+// The host side of one instance's GUI object: it makes the object, owns the pins it sees, answers its
+// opcodes, carries shared pins and data blocks to and from the instance's audio object, and traces it all.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "cairo_canvas.h"
+#include "host_instance.h"
+#include "library.h"
+#include "pin_values.h"
+#include "trace.h"
+
+class GuiHost {
+public:
+    // Makes the GUI object (makeModule kind 2) beside `audio`, with a panel of width x height pixels. Every
+    // pin starts from its declared default. Raises UsageError when the library makes no GUI object.
+    GuiHost(const Library& library, HostInstance& audio, Trace& trace, int32_t width, int32_t height);
+    ~GuiHost();
+    // GuiDispose; the object is gone afterwards (the destructor does it when nobody did).
+    void dispose();
+    GuiHost(const GuiHost&) = delete;
+    GuiHost& operator=(const GuiHost&) = delete;
+
+    // A pin's value before the objects start (--set), for the GUI side; the caller writes the audio side.
+    void setStartValue(const PinInfo& pin, const PinValue& value);
+    const PinValue& storedValue(const PinInfo& pin) const {
+        return values_.at(static_cast<size_t>(pin.index));
+    }
+
+    // GuiOpen: index 1 when the panel is restored.
+    void open(bool restore);
+    // GuiMouseDown, GuiMouseMove, GuiMouseUp.
+    void mouse(int32_t event, int32_t x, int32_t y, int32_t keys);
+    // A change of a pin by the host: stored, carried to the audio object when it has the pin, and
+    // reported to the GUI object when the pin is one of its own.
+    void changePin(const PinInfo& pin, const PinValue& value);
+    // GuiPaint on a fresh canvas; the picture as PNG bytes.
+    std::string paint();
+    // Hands the audio object's data blocks to the GUI object, after the audio call that sent them.
+    void deliverAudioMessages();
+    // The audio object's MessageToGui: the block is copied and delivered later.
+    void queueAudioMessage(uint32_t id, int32_t byteCount, const void* data);
+
+    // A pin's value as `print` shows it: a number, or the text as it is.
+    std::string printable(const PinInfo& pin) const;
+
+private:
+    struct Message {
+        uint32_t id;
+        std::string data;
+    };
+
+    static intptr_t callback(void* handle, int32_t opcode, int32_t index, intptr_t value, void* pointer,
+                             float opt);
+    intptr_t answer(int32_t opcode, int32_t index, intptr_t value, void* pointer, float opt);
+    // The GUI pin `index`, or null (with a finding in the trace) when the object may not address it.
+    const PinInfo* guiPin(int32_t index, const char* call);
+    // Stores a set by the GUI object, carries it to the audio object, and reports it back at once.
+    void setByGui(const PinInfo& pin, PinValue value);
+    void store(const PinInfo& pin, const PinValue& value);
+    void carryToAudio(const PinInfo& pin);
+    void reportChange(const PinInfo& pin);
+    uint32_t valueBits(const PinInfo& pin) const;
+    Trace::Line callLine(const char* name) {
+        return trace_.line(Trace::Origin::module, audio_.clock(), std::string("gui ") + name);
+    }
+    Trace::Line eventLine(const char* name) {
+        return trace_.line(Trace::Origin::host, audio_.clock(), std::string("gui ") + name);
+    }
+
+    HostInstance& audio_;
+    Trace& trace_;
+    SEPlug* plug_ = nullptr;
+    SEPanelInfo panel_{};
+    std::vector<PinValue> values_;  // by declaration index
+    std::vector<std::string> lists_;
+    std::deque<Message> messages_;
+    bool captured_ = false;
+    int reportDepth_ = 0;
+};

@@ -1,0 +1,63 @@
+// Reading modhost gui's command line into GuiOptions.
+#include "gui_options.h"
+
+#include <string_view>
+
+#include "command_line.h"
+#include "errors.h"
+#include "number_text.h"
+
+namespace {
+
+const std::vector<OptionSpec> guiSpecs = {
+    {"-o", true},    {"--output", true}, {"--script", true}, {"--trace", true},    {"--size", true},
+    {"--set", true}, {"--rate", true},   {"--block", true},  {"--restore", false},
+};
+
+int32_t integerIn(const ParsedOption& option, std::string_view text, int64_t low, int64_t high) {
+    const auto value = parseInteger(text);
+    if (!value || *value < low || *value > high)
+        throw UsageError(option.name + ": '" + option.value + "' is not an integer from " +
+                         std::to_string(low) + " to " + std::to_string(high));
+    return static_cast<int32_t>(*value);
+}
+
+}  // namespace
+
+GuiOptions parseGuiOptions(const std::vector<std::string>& arguments) {
+    const ParsedCommandLine command = parseCommandLine(arguments, guiSpecs, "gui");
+    GuiOptions options;
+    for (const ParsedOption& option : command.options) {
+        const std::string& name = option.name;
+        if (name == "-o" || name == "--output") {
+            options.output = option.value;
+        } else if (name == "--script") {
+            options.scriptPath = option.value;
+        } else if (name == "--trace") {
+            options.tracePath = option.value;
+        } else if (name == "--size") {
+            const size_t x = option.value.find('x');
+            if (x == std::string::npos)
+                throw UsageError("--size: '" + option.value + "' is not of the form WxH (as in 400x200)");
+            const std::string_view text(option.value);
+            options.width = integerIn(option, text.substr(0, x), 1, maxPanelSide);
+            options.height = integerIn(option, text.substr(x + 1), 1, maxPanelSide);
+        } else if (name == "--set") {
+            const size_t equals = option.value.find('=');
+            if (equals == std::string::npos || equals == 0)
+                throw UsageError("--set: '" + option.value + "' is not of the form PIN=VALUE");
+            options.sets.push_back({option.value.substr(0, equals), option.value.substr(equals + 1)});
+        } else if (name == "--rate") {
+            options.rate = integerIn(option, option.value, 1, maxRate);
+        } else if (name == "--block") {
+            options.blockSize = integerIn(option, option.value, 1, maxBlockSize);
+        } else if (name == "--restore") {
+            options.restore = true;
+        }
+    }
+    if (command.positionals.empty()) throw UsageError("gui: name the library (modhost gui LIB ...)");
+    if (command.positionals.size() > 1)
+        throw UsageError("gui: one library only; '" + command.positionals[1] + "' is extra");
+    options.library = command.positionals.front();
+    return options;
+}

@@ -1,0 +1,26 @@
+// The options of modhost gui, checked for form and range but not yet against the module.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "render_options.h"
+
+struct GuiOptions {
+    std::string library;
+    std::string scriptPath;  // empty: no events; "-": standard input
+    std::string output;      // empty: no WAV (a script that renders then needs none)
+    std::string tracePath;   // empty: no trace
+    int32_t width = 400;
+    int32_t height = 200;
+    int32_t rate = 44100;
+    int32_t blockSize = 1024;
+    bool restore = false;  // GuiOpen with index 1
+    std::vector<SetOption> sets;
+};
+
+constexpr int32_t maxPanelSide = 16384;
+
+// Raises UsageError for an unknown option, a missing LIB or a value out of range.
+GuiOptions parseGuiOptions(const std::vector<std::string>& arguments);
