@@ -292,6 +292,7 @@ SEDrawObject CairoCanvas::selectObject(void* context, SEDrawObject object) {
                                                        : &canvas.brush_;
     const SEDrawObject previous = *slot;
     *slot = object;
+    if (found->kind == Object::pen) canvas.patternStep_ = 0;  // a new pen starts its pattern afresh
     line.result(static_cast<int64_t>(previous));
     return previous;
 }

@@ -80,7 +80,7 @@ private:
     SEDrawObject brush_ = 0;
     SEDrawObject font_ = 0;
     SEDrawPoint position_{0, 0};
-    int64_t patternStep_ = 0;  // pixels of the dash pattern used since the last moveTo
+    int64_t patternStep_ = 0;  // pixels of the dash pattern used since the last moveTo or pen selection
     uint32_t textColour_ = 0x000000;
     int32_t bkMode_ = SE_BK_OPAQUE;
     uint32_t textAlign_ = SE_TEXT_ALIGN_LEFT_TOP;
