@@ -11,8 +11,9 @@
 
 namespace ensemble {
 
-constexpr int32_t chunkSize = 64;
+constexpr int32_t chunkSize = chunkSamples;
 constexpr int32_t lanes = 8;
+static_assert(chunkSize <= longestPhaseRun && chunkSize % lanes == 0);
 
 // What a run of running samples reads and moves.
 struct RunState {

@@ -19,6 +19,8 @@ constexpr float pitchOffset = 5.0f;
 constexpr float lineInputGain = 0.25f;
 constexpr float ensembleOutputGain = 0.66f;
 constexpr float crossfadeStep = 0.001f;
+// Samples from an edge of On/Off to the last sample on which the crossfade moves, that one included.
+constexpr int32_t crossfadeSamples = 1001;
 constexpr float msPerSample = 0.001f;  // turns the rate into samples per millisecond
 constexpr float halfMs = 0.5f;
 

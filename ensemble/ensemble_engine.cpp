@@ -29,7 +29,6 @@ float phaseIncrement(float rate, float sampleRate) {
 // behind the slot just written. The bounds come from the table actually held (it may have been built
 // at another rate) with a margin for rounding. 0 means: the per-sample rule only.
 int32_t longestChunk(float baseDelay, float tablePeak) {
-    constexpr int32_t preferred = 64;
     constexpr int32_t shortest = 8;
     const double swing =
         static_cast<double>(*std::max_element(std::begin(voiceDepths), std::end(voiceDepths))) *
@@ -39,7 +38,7 @@ int32_t longestChunk(float baseDelay, float tablePeak) {
     const double longestDelay = static_cast<double>(baseDelay) + swing + margin;
     if (!(shortestDelay > 0.0) || !(longestDelay < static_cast<double>(lineLength - shortest))) return 0;
     const auto room = static_cast<int32_t>(static_cast<double>(lineLength - 1) - std::floor(longestDelay));
-    return room >= shortest ? std::min(preferred, room) : 0;
+    return room >= shortest ? std::min(chunkSamples, room) : 0;
 }
 
 }  // namespace

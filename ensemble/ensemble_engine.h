@@ -12,6 +12,9 @@ namespace ensemble {
 // (bit-identical, chosen where the delays allow it), in portable code or with AVX2.
 enum class RenderForm : int32_t { perSample, chunked, chunkedAvx2 };
 
+// The most samples the chunked forms work across at once.
+constexpr int32_t chunkSamples = 64;
+
 class EnsembleEngine {
 public:
     // [activate] Sets the rate-dependent values, clears the line and the phases and holds the shared

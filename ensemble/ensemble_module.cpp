@@ -58,7 +58,10 @@ void EnsembleModule::onPinState(int32_t) {
     if (state >= SE_STATE_STREAMING) {
         setProcessRoutine(SE_ROUTINE(EnsembleModule, processEnsemble));
     } else {
-        tailCountdown = blockSize();
+        // At least until a crossfade started on this sample has run out, so that the output really is
+        // constant when the host stops calling: otherwise blocks shorter than the ramp would freeze it
+        // part-way. The line's longest delay is shorter than the ramp.
+        tailCountdown = std::max(blockSize(), ensemble::crossfadeSamples);
         setProcessRoutine(SE_ROUTINE(EnsembleModule, processTail));
     }
 }

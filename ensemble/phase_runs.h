@@ -40,17 +40,20 @@ inline int32_t stepsInBinade(float phase, float increment, int32_t most, float& 
     return room < static_cast<double>(most) ? static_cast<int32_t>(room) : most;
 }
 
+// The longest run fillPhases takes.
+constexpr int32_t longestPhaseRun = 64;
+
 // 1, 2, 3, ... as floats, for the closed form's multiples of the step.
 struct StepCounts {
-    float n[64];
+    float n[longestPhaseRun];
     constexpr StepCounts() : n() {
-        for (int i = 0; i < 64; ++i) n[i] = static_cast<float>(i + 1);
+        for (int32_t i = 0; i < longestPhaseRun; ++i) n[i] = static_cast<float>(i + 1);
     }
 };
 inline constexpr StepCounts stepCounts{};
 
-// Writes the phases of the next `length` samples (at most 64) to `phases` and returns the last one, exactly
-// as `length` calls of advancePhase would.
+// Writes the phases of the next `length` samples (at most longestPhaseRun) to `phases` and returns the last
+// one, exactly as `length` calls of advancePhase would.
 __attribute__((always_inline)) inline float fillPhases(float phase, float increment, float* phases,
                                                        int32_t length) {
     for (int32_t k = 0; k < length;) {

@@ -7,6 +7,7 @@
 
 #include "ensemble_module.h"
 #include "fake_host.h"
+#include "float_bits.h"
 
 extern "C" SEPlug* makeModule(int32_t index, int32_t kind, SEHostCallback callback, void* hostHandle);
 extern "C" int32_t getModuleProperties(int32_t index, SEModuleInfo* info);
@@ -14,18 +15,6 @@ extern "C" int32_t getModuleProperties(int32_t index, SEModuleInfo* info);
 namespace ensemble_test {
 
 enum Pin : int32_t { input = 0, onOff = 1, output = 2 };
-
-inline uint32_t bitsOf(float value) {
-    uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-inline float floatOf(uint32_t bits) {
-    float value = 0.0f;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
 
 struct EnsembleHost {
     FakeHost host{&makeModule};

@@ -135,21 +135,23 @@ TEST(EnsembleModule, NeverAsksForSuspensionWhileAnInputStreams) {
     for (const auto& states : {std::pair{2, 1}, std::pair{1, 2}}) {
         EnsembleHost e;
         e.start(1024, states.first, states.second);
-        e.host.run(20 * 1024);
+        e.host.run(int64_t{20} * 1024);
         EXPECT_TRUE(e.host.callsOf(SE_HOST_ALLOW_SUSPEND).empty());
     }
 }
 
-// After the pin event that starts the tail, suspension is asked for at the end of the first block by
-// which blockSize samples have been rendered, and again after every later block.
-TEST(EnsembleModule, TheTailEndsInSuspensionAfterOneBlockSizeOfSamples) {
+// After the pin event that starts the tail, suspension is asked for at the end of the first call by
+// which the tail's samples have been rendered, and again after every later call. The tail is one
+// block, but never shorter than the 1001 samples a crossfade takes.
+TEST(EnsembleModule, TheTailEndsInSuspensionOnceTheOutputCanNoLongerMove) {
     const struct {
-        int32_t blockSize, callLength, firstSuspendingCall;
-    } cases[] = {{1024, 1024, 1}, {1024, 300, 4}, {1024, 1, 1024}, {64, 64, 1}, {64, 50, 2}, {1, 1, 1}};
+        int32_t blockSize, callLength, tail, firstSuspendingCall;
+    } cases[] = {{1024, 1024, 1024, 1}, {1024, 300, 1024, 4}, {1024, 1, 1024, 1024}, {4096, 4096, 4096, 1},
+                 {2000, 1500, 2000, 2}, {64, 64, 1001, 16},   {64, 50, 1001, 21},    {1, 1, 1001, 1001}};
     for (const auto& c : cases) {
         EnsembleHost e;
         e.start(c.blockSize, SE_STATE_ONE_OFF, SE_STATE_ONE_OFF);
-        EXPECT_EQ(e.module().tailCountdown, c.blockSize);
+        EXPECT_EQ(e.module().tailCountdown, c.tail);
         e.host.clearCalls();
         const int32_t calls = c.firstSuspendingCall + 3;
         for (int32_t i = 1; i <= calls; ++i) {
@@ -159,6 +161,26 @@ TEST(EnsembleModule, TheTailEndsInSuspensionAfterOneBlockSizeOfSamples) {
             ASSERT_EQ(e.host.callsOf(SE_HOST_ALLOW_SUSPEND).size(), expected)
                 << c.blockSize << "/" << c.callLength << " call " << i;
         }
+    }
+}
+
+// A host that suspends the module holds its output's last value; with short blocks that value must
+// already be the one the module would go on producing, not a point part-way along a crossfade.
+TEST(EnsembleModule, TheOutputHeldAfterSuspensionIsTheOneItSettlesAt) {
+    for (const float switchTo : {1.0f, 0.0f}) {
+        EnsembleHost e;
+        e.start(64, SE_STATE_STREAMING, SE_STATE_STREAMING);
+        e.run(std::vector<float>(2048, 0.3f), std::vector<float>(2048, 1.0f - switchTo));
+        // On/Off and Input become constant here: the tail starts.
+        e.host.pinState(input, SE_STATE_ONE_OFF);
+        e.host.pinState(onOff, SE_STATE_ONE_OFF);
+        e.host.clearCalls();
+        const std::vector<float> in(64, 0.5f), sw(64, switchTo);
+        float held = 0.0f;
+        while (e.host.callsOf(SE_HOST_ALLOW_SUSPEND).empty()) held = e.run(in, sw).back();
+        for (int block = 0; block < 40; ++block)
+            for (float y : e.run(in, sw))
+                ASSERT_EQ(bitsOf(y), bitsOf(held)) << switchTo << " block " << block;
     }
 }
 
