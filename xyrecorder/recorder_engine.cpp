@@ -10,8 +10,6 @@ namespace {
 // Time-information request: the host answers a record with the tempo at byte offset 32.
 constexpr intptr_t timeInfoSelection = 0x600;
 constexpr double tempoWithoutHost = 120.0;
-// Movement samples while Armed after which recording starts (on the next one).
-constexpr int32_t armingMoves = 5000;
 
 }  // namespace
 
@@ -28,30 +26,44 @@ void RecorderModule::renderBlock(int32_t offset, int32_t count) {
     int64_t time = currentTime();
     if (count < 1 || pattern == nullptr) return;
 
-    for (int32_t i = offset; i < offset + count; ++i) {
-        const float x = xIn[i];
-        const float y = yIn[i];
-        switch (mode) {
-            case Armed:
-                armedSample(x, y, time);
-                break;
-            case Recording:
-                recordingSample(x, y, time);
-                break;
-            case Playing:
-                playingSample(i, time);
-                break;
-            case Idle:
-                idleSample(i, time);
-                break;
-            default:
-                break;
+    const int32_t end = offset + count;
+    for (int32_t i = offset; i < end;) {
+        // Stretches of steady samples run in tight loops; every other sample takes the full rule.
+        const int32_t steady = perSampleReference ? 0 : runSteadyStretch(i, end);
+        if (steady > 0) {
+            i += steady;
+            time += steady;
+            continue;
         }
-        recIndicator[i] = indicatorLevel;
-        previousX = x;
-        previousY = y;
+        fullSample(i, time);
+        ++i;
         ++time;
     }
+}
+
+void RecorderModule::fullSample(int32_t i, int64_t time) {
+    const float x = xIn[i];
+    const float y = yIn[i];
+    switch (mode) {
+        case Armed:
+            armedSample(x, y, time);
+            break;
+        case Recording:
+            recordingSample(x, y, time);
+            break;
+        case Playing:
+            playingSample(i, time);
+            break;
+        case Idle:
+            idleSample(i, time);
+            break;
+        default:
+            break;
+    }
+    // The common tail of every sample.
+    recIndicator[i] = indicatorLevel;
+    previousX = x;
+    previousY = y;
 }
 
 void RecorderModule::renderBlockOrSuspend(int32_t offset, int32_t count) {

@@ -25,6 +25,8 @@ public:
     static constexpr int32_t yOutPosition = 13;
     static constexpr int32_t recIndicatorPosition = 14;
     static constexpr int32_t pathSize = 300;
+    // Movement samples while Armed after which recording starts (on the next one).
+    static constexpr int32_t armingMoves = 5000;
 
     RecorderModule(SEHostCallback callback, void* hostHandle);
     ~RecorderModule() override;
@@ -98,6 +100,9 @@ public:
     // Computed at every block start: the playback increment m and the stop-on-silence threshold L.
     float playbackIncrement = 0.0f;
     float stopThreshold = 0.0f;
+    // Runs every sample through the full per-sample rule instead of the steady stretches: the plain form
+    // that tests and the benchmark hold the fast form against.
+    bool perSampleReference = false;
 
 private:
     void* pinVariable(int32_t index);
@@ -112,6 +117,11 @@ private:
         return index >= 0 && index < capacity ? pattern[static_cast<size_t>(index)] : 0.0f;
     }
 
+    // One sample by the full per-sample rule: the mode's work and the common tail.
+    void fullSample(int32_t i, int64_t time);
+    // Runs the samples from `start` that need only the steady work of the mode, up to `end`; answers how
+    // many (0 when sample `start` needs the full rule) (recorder_stretches.cpp).
+    int32_t runSteadyStretch(int32_t start, int32_t end);
     // The engine's per-sample work, by mode (recorder_engine.cpp).
     void armedSample(float x, float y, int64_t time);
     void recordingSample(float x, float y, int64_t time);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "fake_host.h"
@@ -109,20 +110,18 @@ struct RecorderHost {
     // One process call of [offset, offset + n) at the current clock.
     void runBlock(int32_t offset, int32_t n, const Input& input, Frames& frames) {
         const float marker = std::numeric_limits<float>::quiet_NaN();
+        float* const xs = host.buffer(0).data();
+        float* const ys = host.buffer(1).data();
+        float* const outputs[3] = {host.buffer(xOutPosition).data(), host.buffer(yOutPosition).data(),
+                                   host.buffer(recPosition).data()};
         for (int32_t i = offset; i < offset + n; ++i) {
-            const auto [x, y] = input(host.clock + (i - offset));
-            host.buffer(0)[i] = x;
-            host.buffer(1)[i] = y;
-            host.buffer(xOutPosition)[i] = marker;
-            host.buffer(yOutPosition)[i] = marker;
-            host.buffer(recPosition)[i] = marker;
+            std::tie(xs[i], ys[i]) = input(host.clock + (i - offset));
+            for (float* output : outputs) output[i] = marker;
         }
         host.process(offset, n);
-        for (int32_t i = offset; i < offset + n; ++i) {
-            frames.x.push_back(host.buffer(xOutPosition)[i]);
-            frames.y.push_back(host.buffer(yOutPosition)[i]);
-            frames.rec.push_back(host.buffer(recPosition)[i]);
-        }
+        frames.x.insert(frames.x.end(), outputs[0] + offset, outputs[0] + offset + n);
+        frames.y.insert(frames.y.end(), outputs[1] + offset, outputs[1] + offset + n);
+        frames.rec.insert(frames.rec.end(), outputs[2] + offset, outputs[2] + offset + n);
     }
 
     // The recorded points, from index 2 on.

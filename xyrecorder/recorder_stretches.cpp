@@ -1,0 +1,94 @@
+// Stretches of samples on which the engine does only the steady work of its mode (counting towards the
+// next point, ramping, holding, watching for movement, resting), run in tight loops over local copies of
+// the state. Each gives bit for bit what the per-sample rule gives; any sample with more to do (a due
+// point, an entry action, the end of the hold, a host call) is left to that rule.
+#include <algorithm>
+
+#include "recorder_module.h"
+
+int32_t RecorderModule::runSteadyStretch(int32_t start, int32_t end) {
+    float* const rec = recIndicator;
+    const float level = indicatorLevel;
+    int32_t i = start;
+    switch (mode) {
+        case Recording: {
+            if (lastMode != Recording) return 0;
+            float counter = stepCounter;
+            const float period = pointPeriod;
+            for (; i < end && counter < period; ++i) {
+                counter += 1.0f;
+                rec[i] = level;
+            }
+            stepCounter = counter;
+            break;
+        }
+        case Playing: {
+            if (lastMode != Playing) return 0;
+            float counter = stepCounter, x = currentX, y = currentY;
+            const float period = pointPeriod, increment = playbackIncrement, dx = slopeX, dy = slopeY;
+            float* const xs = xOut;
+            float* const ys = yOut;
+            for (; i < end && !(counter >= period); ++i) {
+                x += dx;
+                y += dy;
+                counter += increment;
+                xs[i] = x;
+                ys[i] = y;
+                rec[i] = level;
+            }
+            stepCounter = counter;
+            currentX = x;
+            currentY = y;
+            break;
+        }
+        case Armed: {
+            if (lastMode != Armed) return 0;
+            float px = previousX, py = previousY;
+            int32_t moves = moveCount;
+            const float* const xs = xIn;
+            const float* const ys = yIn;
+            while (i < end) {
+                const float x = xs[i], y = ys[i];
+                rec[i] = level;
+                ++i;
+                // A NaN counts as movement.
+                const bool moved = x != px || y != py;
+                px = x;
+                py = y;
+                if (moved && moves++ > armingMoves) {
+                    mode = Recording;
+                    break;
+                }
+            }
+            moveCount = moves;
+            previousX = px;
+            previousY = py;
+            return i - start;
+        }
+        case Idle:
+            if (lastMode == Stopping) {
+                // The hold: all but the sample on which the countdown reaches 0.
+                if (holdCountdown < 2) return 0;
+                const int32_t n = std::min(end - start, holdCountdown - 1);
+                const float x = currentX, y = currentY;
+                for (; i < start + n; ++i) {
+                    xOut[i] = x;
+                    yOut[i] = y;
+                    rec[i] = level;
+                }
+                holdCountdown -= n;
+                break;
+            }
+            if (lastMode == Recording || lastMode == Playing) return 0;
+            for (; i < end; ++i) rec[i] = level;
+            break;
+        default:  // a mode above 3 does nothing but the common tail
+            for (; i < end; ++i) rec[i] = level;
+            break;
+    }
+    if (i > start) {
+        previousX = xIn[i - 1];
+        previousY = yIn[i - 1];
+    }
+    return i - start;
+}
