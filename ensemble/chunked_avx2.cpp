@@ -73,20 +73,25 @@ struct Avx2Sums {
         }
 
         const __m256i slotMask = _mm256_set1_epi32(lineLength - 1);
-        alignas(32) float in[chunkSize];
-        alignas(32) float out[chunkSize];
-        for (int32_t k = 0; k < padded; ++k) in[k] = k < length ? input[k] : 0.0f;
         for (int32_t g = 0; g < padded; g += lanes) {
-            __m256 sum = _mm256_load_ps(&in[g]);
+            // A last group shorter than eight goes through a padded copy.
+            const bool full = g + lanes <= length;
+            alignas(32) float part[lanes] = {};
+            if (!full) std::copy(input + g, input + length, part);
+            __m256 sum = full ? _mm256_loadu_ps(input + g) : _mm256_load_ps(part);
             for (int32_t v = 0; v < voiceCount; ++v) {
                 const __m256 p = _mm256_load_ps(&position[v][g]);
                 const __m256i whole = _mm256_cvttps_epi32(p);
                 const Pair d = neighbours<true>(s.line, _mm256_and_si256(whole, slotMask));
                 sum = _mm256_add_ps(sum, lerp(d, _mm256_sub_ps(p, _mm256_cvtepi32_ps(whole))));
             }
-            _mm256_store_ps(&out[g], sum);
+            if (full) {
+                _mm256_storeu_ps(sums + g, sum);
+            } else {
+                _mm256_store_ps(part, sum);
+                std::copy(part, part + (length - g), sums + g);
+            }
         }
-        for (int32_t k = 0; k < length; ++k) sums[k] = out[k];
         s.writeIndex = (s.writeIndex + length) & (lineLength - 1);
     }
 };
