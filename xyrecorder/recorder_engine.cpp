@@ -25,6 +25,9 @@ void RecorderModule::renderBlock(int32_t offset, int32_t count) {
     stopThreshold = static_cast<float>(beatScale / hostTempo * beatsToStop);
     int64_t time = currentTime();
     if (count < 1 || pattern == nullptr) return;
+    // A host that gave no buffer for a pin leaves nothing to render into.
+    if (xIn == nullptr || yIn == nullptr || xOut == nullptr || yOut == nullptr || recIndicator == nullptr)
+        return;
 
     const int32_t end = offset + count;
     for (int32_t i = offset; i < end;) {

@@ -287,3 +287,23 @@ TEST(RecorderModule, SecondActivationGivesAFreshBufferAndKeepsTheRangeInsideIt) 
 }
 
 }  // namespace
+
+namespace {
+
+// A host that answers the pin count and nothing else: no buffers, no clock, no tempo.
+intptr_t hostWithoutBuffers(void*, int32_t opcode, int32_t, intptr_t, void*, float) {
+    return opcode == SE_HOST_PIN_TOTAL ? RecorderModule::pinTotal : 0;
+}
+
+TEST(RecorderModule, AHostWithoutBuffersGetsNothingWritten) {
+    SEPlug* plug = makeModule(0, SE_PLUG_AUDIO, &hostWithoutBuffers, nullptr);
+    ASSERT_NE(plug, nullptr);
+    plug->dispatch(plug, SE_EV_ACTIVATE, 0, 0, nullptr, 0.0f);
+    plug->process(plug, 0, 1024);
+    const auto& m = *static_cast<RecorderModule*>(plug->object);
+    EXPECT_EQ(m.tempo, 120.0f);  // no time information: 120 bpm
+    EXPECT_EQ(m.mode, RecorderModule::Playing);
+    plug->dispatch(plug, SE_EV_DISPOSE, 0, 0, nullptr, 0.0f);
+}
+
+}  // namespace
