@@ -2,7 +2,9 @@
 // over block sizes from 1 up, random On/Off patterns, rates and long runs through every phase wrap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <string>
@@ -10,6 +12,7 @@
 #include "engine_fixture.h"
 #include "ensemble_fixture.h"
 #include "phase_runs.h"
+#include "sine_table.h"
 
 namespace {
 
@@ -122,6 +125,44 @@ TEST(EnsembleRenderForms, MatchOnTheLineEndAndTheTableEnd) {
         const auto in = randomInput(rng, 512);
         const std::vector<float> sw(in.size(), 1.0f);
         expectSameRender(plain, fast, in, sw, 64, nameOf(form));
+    }
+}
+
+// At 44.1 kHz, fully on from activation, voice 3's read position first rounds to exactly 128.0 on sample
+// 3,009,569 (68 s in). The phases and write position are brought there directly (they do not depend on
+// the audio), the line is filled with noise, and both forms render across that sample.
+TEST(EnsembleRenderForms, MatchWhereAReadPositionRoundsToTheLineEndAt44100) {
+    constexpr int64_t start = 3009500;
+    constexpr int64_t hit = 3009569;
+    for (RenderForm form : fastForms()) {
+        PreparedEngine plain, fast(44100.0f, form);
+        std::mt19937 rng(1);
+        std::uniform_real_distribution<float> any(-1.0f, 1.0f);
+        const ensemble::EnsembleEngine& reference = plain.engine;
+        float phases[ensemble::voiceCount] = {};
+        for (int64_t n = 0; n < start; ++n)
+            for (int v = 0; v < ensemble::voiceCount; ++v)
+                phases[v] = ensemble::advancePhase(phases[v], reference.lfoIncrement[v]);
+        float line[ensemble::lineLength];
+        for (float& slot : line) slot = any(rng);
+        for (PreparedEngine* e : {&plain, &fast}) {
+            e->setFullyOn();
+            e->engine.writeIndex = static_cast<int32_t>(start % ensemble::lineLength);
+            std::copy(std::begin(phases), std::end(phases), e->engine.lfoPhase);
+            std::copy(std::begin(line), std::end(line), e->engine.delayLine);
+        }
+        // The rule's own read position for voice 3 on the sample of the hit.
+        float phase = phases[3];
+        for (int64_t n = start; n <= hit; ++n)
+            phase = ensemble::advancePhase(phase, reference.lfoIncrement[3]);
+        const float position = ensemble::readPosition(
+            ensemble::modulatorValue(ensemble::sharedSineTable().entries, phase), ensemble::voiceDepths[3],
+            static_cast<float>(hit % ensemble::lineLength) - reference.baseDelay);
+        ASSERT_EQ(position, 128.0f);
+
+        const auto in = randomInput(rng, 256);
+        const std::vector<float> sw(in.size(), 1.0f);
+        expectSameRender(plain, fast, in, sw, 256, nameOf(form));
     }
 }
 
