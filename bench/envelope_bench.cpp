@@ -1,6 +1,7 @@
 // ns per sample of the envelope's walker: plain and modulated, with a streaming gate and a running envelope.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -70,13 +71,18 @@ void runEnvelope(benchmark::State& state, const char* shape, bool modulated, int
                  bool perSample = false, int16_t modulatedStage = 1) {
     BenchHost host(shape, 3, 4, modulated, modulatedStage);
     host.module().perSampleReference = perSample;
-    std::vector<float> gateOn(blockSize, 1.0f), gateOff(blockSize, 0.0f);
+    // The module reads the buffer whose address it took at activation: fill that one, and only when
+    // the gate changes, so the loop times the routine alone.
+    std::vector<float>& gate = host.buffers[0];
     int64_t sample = 0;
+    bool on = false;
     for (auto _ : state) {
-        const bool on = gatePeriod == 0 || (sample / gatePeriod) % 2 == 0;
-        host.buffers[0].swap(on ? gateOn : gateOff);
+        const bool wanted = gatePeriod == 0 || (sample / gatePeriod) % 2 == 0;
+        if (wanted != on || sample == 0) {
+            std::fill(gate.begin(), gate.end(), wanted ? 1.0f : 0.0f);
+            on = wanted;
+        }
         host.block();
-        host.buffers[0].swap(on ? gateOn : gateOff);
         sample += blockSize;
         benchmark::DoNotOptimize(host.buffers[2].data());
         benchmark::ClobberMemory();
