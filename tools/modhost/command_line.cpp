@@ -6,8 +6,8 @@
 namespace {
 
 const OptionSpec* findSpec(const std::vector<OptionSpec>& specs, const std::string& name) {
-    for (const OptionSpec& spec : specs)
-        if (name == spec.name) return &spec;
+    for (const OptionSpec& rule : specs)
+        if (name == rule.name) return &rule;
     return nullptr;
 }
 
@@ -29,15 +29,15 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments,
         }
         const size_t equals = argument.rfind("--", 0) == 0 ? argument.find('=') : std::string::npos;
         const std::string name = argument.substr(0, equals);
-        const OptionSpec* spec = findSpec(specs, name);
-        if (spec == nullptr)
+        const OptionSpec* rule = findSpec(specs, name);
+        if (rule == nullptr)
             throw UsageError("unknown option '" + name + "' for " + command + " (see 'modhost help " +
                              command + "')");
         ParsedOption option{name, {}};
         if (equals != std::string::npos) {
-            if (!spec->takesValue) throw UsageError("option " + name + " takes no value");
+            if (!rule->takesValue) throw UsageError("option " + name + " takes no value");
             option.value = argument.substr(equals + 1);
-        } else if (spec->takesValue) {
+        } else if (rule->takesValue) {
             if (at + 1 >= arguments.size()) throw UsageError("option " + name + " needs a value");
             option.value = arguments[++at];
         }
