@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "envelope_module.h"
+#include "per_sample_report.h"
 
 extern "C" SEPlug* makeModule(int32_t index, int32_t kind, SEHostCallback callback, void* hostHandle);
 
@@ -60,13 +61,6 @@ struct BenchHost {
 constexpr const char* endlessRamp = "1.,1.e-009,";
 constexpr const char* fourStages = "1.,0.0005,0.6,-0.0002,0.3,-0.0001,0.3,5000,0.,-0.0001,";
 
-void reportPerSample(benchmark::State& state) {
-    state.SetItemsProcessed(state.iterations() * blockSize);
-    state.counters["ns_per_sample"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * blockSize * 1e-9,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-
 void runEnvelope(benchmark::State& state, const char* shape, bool modulated, int64_t gatePeriod,
                  bool perSample = false, int16_t modulatedStage = 1) {
     BenchHost host(shape, 3, 4, modulated, modulatedStage);
@@ -87,7 +81,7 @@ void runEnvelope(benchmark::State& state, const char* shape, bool modulated, int
         benchmark::DoNotOptimize(host.buffers[2].data());
         benchmark::ClobberMemory();
     }
-    reportPerSample(state);
+    reportPerSample(state, blockSize);
 }
 
 void BM_PlainRunning(benchmark::State& state) {
@@ -120,7 +114,7 @@ void BM_IdleStreamingGate(benchmark::State& state) {
         host.block();
         benchmark::DoNotOptimize(host.buffers[2].data());
     }
-    reportPerSample(state);
+    reportPerSample(state, blockSize);
 }
 
 }  // namespace

@@ -3,19 +3,12 @@
 
 #include <algorithm>
 
+#include "se_pin_row.h"
+
 namespace {
 
-struct PinRow {
-    const char* name;
-    int32_t direction;
-    int32_t kind;
-    const char* defaultText;  // null: left as the host set it
-    const char* listText;     // null: left as the host set it
-    int32_t flags;
-};
-
 // Published pin indexes: saved patches refer to them, so rows are never reordered.
-constexpr PinRow pinRows[Module::pinTotal] = {
+constexpr SEPinRow pinRows[Module::pinTotal] = {
     {"Gate", SE_DIR_IN, SE_KIND_AUDIO, "0", nullptr, 0},
     {"Modulation", SE_DIR_IN, SE_KIND_AUDIO, "0", nullptr, 0},
     {"Modulated Seg", SE_DIR_IN, SE_KIND_LIST, "2", "1=0,2=1,3=2,4=3,5=4,6=5,7=6,8=7,None=8", 0x8500},
@@ -73,14 +66,7 @@ void* Module::pinVariable(int32_t index) {
 
 bool Module::describePin(int32_t index, SEPinDeclaration& declaration) {
     if (index < 0 || index >= pinTotal) return false;
-    const PinRow& row = pinRows[index];
-    declaration.variableAddress = pinVariable(index);
-    declaration.direction = row.direction;
-    declaration.kind = row.kind;
-    declaration.name = row.name;
-    if (row.defaultText != nullptr) declaration.defaultText = row.defaultText;
-    if (row.listText != nullptr) declaration.listText = row.listText;
-    declaration.flags = row.flags;
+    describeFromRow(pinRows[index], pinVariable(index), declaration);
     return true;
 }
 
