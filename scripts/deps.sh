@@ -4,13 +4,20 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
-          libsndfile1-dev libcairo2-dev fonts-liberation sox)
+          libsndfile1-dev libcairo2-dev fonts-liberation sox locales)
+
+# A locale with a decimal comma lets the tests show that no text reader or writer follows the locale.
+ensure_comma_locale() {
+  locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' && return 0
+  [ "$(id -u)" -eq 0 ] && command -v localedef >/dev/null 2>&1 &&
+    localedef -i de_DE -f UTF-8 de_DE.UTF-8 2>/dev/null || true
+}
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then ensure_comma_locale; exit 0; fi
 
 line="apt-get install -y --no-install-recommends ${missing[*]}"
 if [ "$(id -u)" -eq 0 ]; then
@@ -26,3 +33,4 @@ echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -qq
 $sudo $line
+ensure_comma_locale
