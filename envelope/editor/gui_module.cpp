@@ -156,18 +156,6 @@ void GuiModule::onAudioMessage(uint32_t id, int32_t byteCount, const void* data)
     std::memcpy(&audioSampleRate, data, sizeof audioSampleRate);
 }
 
-void GuiModule::onMouseDown(SEPanelInfo* panel, int32_t keys, SEPoint point) {
-    (void)panel, (void)keys, (void)point;
-}
-
-void GuiModule::onMouseUp(SEPanelInfo* panel, int32_t keys, SEPoint point) {
-    (void)panel, (void)keys, (void)point;
-}
-
-void GuiModule::onMouseMove(SEPanelInfo* panel, int32_t keys, SEPoint point) {
-    (void)panel, (void)keys, (void)point;
-}
-
 void GuiModule::buildEnvParams() {
     const std::string text = nodetext::buildEnvParams(shape, audioSampleRate);
     setPinText(editorpin::envParams, text.c_str());

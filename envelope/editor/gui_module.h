@@ -24,7 +24,8 @@ public:
     void initialise(bool flag) override;
     // [GuiPaint] draws the whole panel from the members, changing none of them.
     void paint(void* deviceContext, SEPanelInfo* panel) override;
-    // Mouse editing comes later; a press, move or release changes nothing yet.
+    // [GuiMouseDown/Move/Up] mouse editing (mouse_editing.cpp): a press picks a node or a status-line
+    // field, a move with the capture drags, steps, zooms or scrolls, a release ends or fits the view.
     void onMouseDown(SEPanelInfo* panel, int32_t keys, SEPoint point) override;
     void onMouseUp(SEPanelInfo* panel, int32_t keys, SEPoint point) override;
     void onMouseMove(SEPanelInfo* panel, int32_t keys, SEPoint point) override;

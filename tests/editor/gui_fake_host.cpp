@@ -78,6 +78,14 @@ intptr_t GuiFakeHost::answer(int32_t opcode, int32_t index, intptr_t value, void
                 setInt(index, static_cast<int32_t>(value));
             if (reportSetsBack) change(index);
             return 0;
+        case SE_GUI_CAPTURE_MOUSE:
+            mouseCaptured = true;
+            return 0;
+        case SE_GUI_RELEASE_MOUSE:
+            mouseCaptured = false;
+            return 0;
+        case SE_GUI_IS_MOUSE_CAPTURED:
+            return mouseCaptured ? 1 : 0;
         case SE_GUI_RESOLVE_FILE_NAME:
             if (!resolvedName.empty() && pointer != nullptr) {
                 auto* buffer = static_cast<char16_t*>(pointer);

@@ -42,6 +42,8 @@ public:
 
     // Whether sets come back as GuiPinChange before the set returns (on by default).
     bool reportSetsBack = true;
+    // The mouse capture: CaptureMouse takes it, ReleaseMouse gives it back, IsMouseCaptured answers it.
+    bool mouseCaptured = false;
     // What ResolveFileName writes back; empty: the name stays as it is.
     std::u16string resolvedName;
 
