@@ -57,7 +57,7 @@ void RecorderModule::onGuiMessage(uint32_t id, int32_t byteCount, const void* da
         return;
     }
     saving = true;
-    std::memcpy(patternPath, text, length);
+    if (length > 0) std::memcpy(patternPath, text, length);  // no data: the empty path, failing as it must
     patternPath[length] = '\0';
     writePattern();
 }

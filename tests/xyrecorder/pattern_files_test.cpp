@@ -349,6 +349,15 @@ TEST_F(PatternFiles, APathWithoutItsNulIsTakenAsTheBytesGiven) {
     EXPECT_EQ(readBytes(path).size(), 8u);
 }
 
+// A save message without data (no path came back) copied from a null pointer before; it now names the
+// empty path, which cannot be created, and the failure is reported as any other.
+TEST_F(PatternFiles, ASaveMessageWithoutDataReportsTheFailedSave) {
+    r.host.plug()->dispatch(r.host.plug(), SE_EV_MESSAGE_FROM_GUI, 0, saveId, nullptr, 0.0f);
+    EXPECT_EQ(std::string(r.module().patternPath), "");
+    EXPECT_EQ(messagesToGui(r), (std::vector<Message>{errorMessage(std::to_string(ENOENT))}));
+    EXPECT_TRUE(folder.contents().empty());
+}
+
 // File calls that fail at a chosen step with a chosen error, over the real ones.
 class FailingFiles final : public platform::Files {
 public:
