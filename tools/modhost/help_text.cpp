@@ -10,6 +10,7 @@ Usage:
   modhost info LIB [--json]          describe the module and its pins
   modhost render LIB -o OUT.wav ...  run the audio object and write its outputs
   modhost gui LIB [--script FILE]    open the editor, run a script, paint PNGs
+  modhost validate LIB [options]     check the module against the ABI's promises
   modhost help [COMMAND]             this text, or the help of one command
   modhost --version
 
@@ -93,6 +94,7 @@ const char* commandHelp(const std::string& command) {
     if (command == "info") return infoHelp;
     if (command == "render") return renderHelp;
     if (command == "gui") return guiHelp;
+    if (command == "validate") return validateHelp;
     if (command == "help") return generalHelp;
     return nullptr;
 }

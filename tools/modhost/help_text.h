@@ -8,3 +8,5 @@ extern const char* const generalHelp;
 const char* commandHelp(const std::string& command);
 // The help of modhost gui (gui_help_text.cpp).
 extern const char* const guiHelp;
+// The help of modhost validate (validate_help_text.cpp).
+extern const char* const validateHelp;

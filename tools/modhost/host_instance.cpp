@@ -128,7 +128,9 @@ void HostInstance::process(int32_t offset, int32_t count) {
     outputs_.mark(offset, count);
     trace_.line(Trace::Origin::host, clock_, "Process").field("offset", offset).field("count", count);
     suspendAllowed_ = false;
+    if (beforeRoutine_ != nullptr) beforeRoutine_();
     plug_->process(plug_, offset, count);
+    if (afterRoutine_ != nullptr) afterRoutine_();
     outputs_.settle(offset, count, clock_, trace_);
     clock_ += count;
     suspendIfAllowed();

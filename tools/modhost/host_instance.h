@@ -59,6 +59,16 @@ public:
     void hold(int32_t offset, int32_t count);
     // True after the module allowed suspension while no input streamed, until the next pin event.
     bool suspended() const { return suspended_; }
+    // Called just before and just after the module's routine runs in process() (validate counts the
+    // allocator calls between them); null for none.
+    void setRoutineWatch(void (*before)(), void (*after)()) {
+        beforeRoutine_ = before;
+        afterRoutine_ = after;
+    }
+    // Samples the module left unwritten on outputs not announced constant, over every call so far.
+    int64_t unwrittenSamples() const { return outputs_.unwrittenTotal(); }
+    // The state the module last announced for the output at `position` (OutputWatch::notAnnounced if none).
+    int32_t announcedState(int32_t position) const { return outputs_.announcedState(position); }
 
     // The sample clock: the next sample to be processed.
     int64_t clock() const { return clock_; }
@@ -103,4 +113,6 @@ private:
     bool answerTimeInfo_ = true;
     std::string filesFolder_;
     GuiMessageSink guiMessageSink_;
+    void (*beforeRoutine_)() = nullptr;
+    void (*afterRoutine_)() = nullptr;
 };

@@ -39,6 +39,7 @@ int dispatch(const std::vector<std::string>& arguments) {
     if (command == "info") return runInfoCommand(rest);
     if (command == "render") return runRenderCommand(rest);
     if (command == "gui") return runGuiCommand(rest);
+    if (command == "validate") return runValidateCommand(rest);
     throw UsageError("unknown command '" + command + "' (see 'modhost --help')");
 }
 

@@ -59,6 +59,7 @@ void OutputWatch::settle(int32_t offset, int32_t count, int64_t start, Trace& tr
             if (unwritten++ == 0) first = time;
             last = time;
         }
+        unwrittenTotal_ += unwritten;
         if (unwritten > 0)
             trace.line(Trace::Origin::finding, start, "Unwritten")
                 .field("pin", output.position)

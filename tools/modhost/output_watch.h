@@ -28,6 +28,8 @@ public:
     void hold(int32_t offset, int32_t count);
 
     int32_t announcedState(int32_t position) const;
+    // Unwritten samples reported by settle, over every call so far.
+    int64_t unwrittenTotal() const { return unwrittenTotal_; }
 
 private:
     struct Output {
@@ -44,4 +46,5 @@ private:
 
     std::vector<Output> outputs_;
     std::vector<Announcement> pending_;  // announcements whose sample has not been settled yet
+    int64_t unwrittenTotal_ = 0;
 };

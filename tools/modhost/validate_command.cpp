@@ -1,0 +1,147 @@
+// modhost validate: every check on each object kind the library makes, each in a child process, one
+// line per check and PASS or FAIL at the end (or one JSON object).
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+
+#include "alloc_counter.h"
+#include "commands.h"
+#include "errors.h"
+#include "json.h"
+#include "library.h"
+#include "number_text.h"
+#include "validate_checks.h"
+#include "validate_child.h"
+#include "validate_options.h"
+
+namespace {
+
+struct Check {
+    std::string name;
+    std::function<std::string()> body;
+};
+
+struct Result {
+    std::string name;
+    CheckOutcome outcome;
+};
+
+// The object kinds makeModule answers, asked in a child so a crash there is reported, not suffered.
+int makesKinds(const std::string& library) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        int kinds = 0;
+        try {
+            Library lib(library);
+            for (int32_t kind : {SE_PLUG_AUDIO, SE_PLUG_GUI}) {
+                SEPlug* plug = lib.make(
+                    kind, [](void*, int32_t, int32_t, intptr_t, void*, float) -> intptr_t { return 0; },
+                    nullptr);
+                if (plug != nullptr) kinds |= kind;
+                disposePlug(plug);
+            }
+        } catch (const std::exception&) {
+            _exit(64);
+        }
+        _exit(kinds);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) == 64)
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+std::string rateText(float rate) {
+    return formatFloat(rate);
+}
+
+std::vector<Check> plannedChecks(const ValidateOptions& options, int kinds) {
+    const std::string& lib = options.library;
+    std::vector<Check> checks;
+    checks.push_back({"audio description", [lib] { return checkDescription(lib); }});
+    checks.push_back({"audio life cycle", [lib] { return checkLifeCycle(lib); }});
+    for (int32_t repeat = 0; repeat < options.repeat; ++repeat) {
+        const uint64_t seed = options.seed + static_cast<uint64_t>(repeat);
+        for (float rate : options.rates)
+            for (int32_t block : options.blocks)
+                checks.push_back(
+                    {"audio processing rate " + rateText(rate) + " block " + std::to_string(block) +
+                         " seed " + std::to_string(seed),
+                     [lib, rate, block, seed] { return checkProcessing(lib, rate, block, seed); }});
+    }
+    if ((kinds & SE_PLUG_GUI) != 0) {
+        checks.push_back({"gui open and paint", [lib] { return checkGuiPaint(lib); }});
+        for (int32_t repeat = 0; repeat < options.repeat; ++repeat) {
+            const uint64_t seed = options.seed + static_cast<uint64_t>(repeat);
+            checks.push_back({"gui mouse and pins seed " + std::to_string(seed),
+                              [lib, seed] { return checkGuiEvents(lib, seed); }});
+        }
+    }
+    return checks;
+}
+
+// A folder of its own for each check: modules may write files (pattern files) where they are told.
+CheckOutcome runInFolder(const Check& check, int timeoutSeconds) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "modhost-validate-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) return {false, "cannot make a folder for the check", 0.0};
+    CheckOutcome outcome = runCheckInChild(check.body, pattern, timeoutSeconds);
+    std::error_code ignored;
+    std::filesystem::remove_all(pattern, ignored);
+    return outcome;
+}
+
+void writeJson(const ValidateOptions& options, const std::vector<Result>& results, bool passed) {
+    JsonWriter json;
+    json.beginObject();
+    json.string("library", options.library);
+    json.integer("seed", static_cast<int64_t>(options.seed));
+    json.string("allocationCounting", alloccount::method());
+    json.beginArray("checks");
+    for (const Result& result : results) {
+        json.key("");
+        json.beginObject();
+        json.string("name", result.name);
+        json.string("result", result.outcome.passed ? "pass" : "fail");
+        json.raw("detail", result.outcome.passed ? "null" : jsonString(result.outcome.detail));
+        json.raw("seconds", formatDouble(result.outcome.seconds));
+        json.endObject();
+    }
+    json.endArray();
+    json.string("result", passed ? "PASS" : "FAIL");
+    json.endObject();
+    std::cout << json.text() << '\n';
+}
+
+}  // namespace
+
+int runValidateCommand(const std::vector<std::string>& arguments) {
+    const ValidateOptions options = parseValidateOptions(arguments);
+    // Refuses what is not a deliverable before any check runs, as the other commands do.
+    Library(options.library).describe();
+    const int kinds = makesKinds(options.library);
+    if (kinds < 0) throw RunError("'" + options.library + "': makeModule failed while its kinds were asked");
+    if ((kinds & SE_PLUG_AUDIO) == 0) throw UsageError("'" + options.library + "' makes no audio object");
+
+    std::vector<Result> results;
+    bool passed = true;
+    for (const Check& check : plannedChecks(options, kinds)) {
+        const CheckOutcome outcome = runInFolder(check, options.timeoutSeconds);
+        passed = passed && outcome.passed;
+        if (!options.json) {
+            std::cout << (outcome.passed ? "pass " : "FAIL ") << check.name;
+            if (!outcome.passed) std::cout << ": " << outcome.detail;
+            std::cout << std::endl;
+        }
+        results.push_back({check.name, outcome});
+    }
+    if (options.json)
+        writeJson(options, results, passed);
+    else
+        std::cout << (passed ? "PASS" : "FAIL") << '\n';
+    return passed ? 0 : exitRunFailure;
+}

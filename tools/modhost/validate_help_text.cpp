@@ -1,0 +1,37 @@
+// The help of modhost validate, kept in step with docs/modhost.md.
+#include "help_text.h"
+
+const char* const validateHelp =
+    R"(Usage: modhost validate LIB [--seed N] [--rates LIST] [--blocks LIST]
+                            [--repeat N] [--timeout S] [--json]
+
+Runs every check on each object kind the library makes, each in a child process
+of its own (a crash or hang fails that check), one line per check ('pass' or
+'FAIL' with the reason), then PASS or FAIL. Exit status 0 when every check
+passed, 1 otherwise, 2 for bad arguments.
+
+Checks:
+  audio description   getModuleProperties 0 to 3, DescribePin past the last
+                      pin, unique names, valid kinds and flags, readable defaults
+  audio life cycle    make and dispose 100 times, activate twice, dispose
+                      without activate, rate and block changes in between
+  audio processing    per rate and block: silent, constant, noise and streaming
+                      inputs under random pin events at random offsets; every
+                      output sample written unless announced constant, nothing
+                      non-finite, AllowSuspend only once outputs are constant,
+                      no allocator call inside the process routine
+  gui open and paint  open with flag 0 and 1, paint from 1x1 to 2000x1200
+  gui mouse and pins  random mouse events with every key combination, random
+                      pin changes
+
+Options:
+  --seed N        first seed of the random events (1)
+  --rates LIST    sample rates, comma-separated (8000,22050,44100,48000,96000,
+                  192000)
+  --blocks LIST   block sizes, comma-separated (1,2,3,64,333,1024,4096)
+  --repeat N      run the processing and GUI event checks N times, with seeds
+                  N, N+1, ... (1)
+  --timeout S     seconds after which a check counts as hanging (120)
+  --json          one JSON object: {"library", "seed", "allocationCounting",
+                  "checks": [{"name", "result", "detail", "seconds"}], "result"}
+)";

@@ -1,0 +1,189 @@
+// validate's processing check: one instance at one rate and block size through four input phases under
+// random pin events at random sample offsets.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "alloc_counter.h"
+#include "host_instance.h"
+#include "validate_checks.h"
+
+namespace {
+
+enum class Phase { silence, constant, noise, streaming };
+constexpr Phase phases[] = {Phase::silence, Phase::constant, Phase::noise, Phase::streaming};
+
+const char* phaseName(Phase phase) {
+    switch (phase) {
+        case Phase::silence:
+            return "silent inputs";
+        case Phase::constant:
+            return "constant inputs";
+        case Phase::noise:
+            return "noise inputs";
+        default:
+            return "streaming inputs";
+    }
+}
+
+uint64_t allocatorCalls = 0;
+void beforeRoutine() {
+    alloccount::begin();
+}
+void afterRoutine() {
+    allocatorCalls += alloccount::end();
+}
+
+class ProcessingRun {
+public:
+    ProcessingRun(const Library& library, float rate, int32_t blockSize, uint64_t seed)
+        : host_(library, trace_), blockSize_(blockSize), random_(seed) {
+        host_.setFilesFolder(".");
+        for (const PinInfo& pin : host_.pins().pins()) {
+            if (!pin.inAudioArray() || !pin.isInput()) continue;
+            inputs_.push_back(&pin);
+            const ParsedPinValue start = defaultPinValue(pin);
+            if (start.value) host_.setValue(pin, *start.value);
+        }
+        host_.setRate(rate);
+        host_.setBlockSize(blockSize);
+        host_.activate();
+        host_.setRoutineWatch(&beforeRoutine, &afterRoutine);
+        for (const PinInfo* pin : inputs_) host_.sendPinState(*pin, SE_STATE_ONE_OFF);
+    }
+
+    // Runs every phase; the first fault found, or empty.
+    std::string run(int64_t samplesPerPhase) {
+        for (Phase phase : phases) {
+            startPhase(phase);
+            const int64_t end = host_.clock() + samplesPerPhase;
+            while (host_.clock() < end) {
+                if (std::string problem = block(phase); !problem.empty())
+                    return std::string(phaseName(phase)) + ": " + problem + recentEventsText();
+            }
+        }
+        return {};
+    }
+
+private:
+    void startPhase(Phase phase) {
+        for (const PinInfo* pin : inputs_) {
+            if (!pin->isAudio()) continue;
+            const bool streams = phase == Phase::noise || phase == Phase::streaming;
+            PinValue value;
+            value.kind = SE_KIND_AUDIO;
+            value.number = phase == Phase::constant ? randomPinValue(*pin, random_).number : 0.0f;
+            host_.setValue(*pin, value);
+            host_.sendPinState(*pin, streams ? SE_STATE_STREAMING : SE_STATE_ONE_OFF);
+        }
+        phase_ = phase;
+    }
+
+    void fillStreams(int32_t offset, int32_t count) {
+        std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+        for (const PinInfo* pin : inputs_) {
+            if (!pin->isAudio() || (phase_ != Phase::noise && phase_ != Phase::streaming)) continue;
+            float* buffer = host_.buffer(pin->position);
+            for (int32_t i = offset; i < offset + count; ++i) {
+                const double t = static_cast<double>(host_.clock() + (i - offset));
+                buffer[i] = phase_ == Phase::noise ? noise(random_)
+                                                   : static_cast<float>(std::sin(t * 0.01) * 10.0 + 0.5);
+            }
+        }
+    }
+
+    // A random pin event: a new value for an input that is not streaming, with its pin-state event.
+    void randomEvent() {
+        if (inputs_.empty()) return;
+        const PinInfo& pin = *inputs_[std::uniform_int_distribution<size_t>(0, inputs_.size() - 1)(random_)];
+        const bool streams = pin.isAudio() && (phase_ == Phase::noise || phase_ == Phase::streaming);
+        if (streams) return;
+        const PinValue value = randomPinValue(pin, random_);
+        host_.setValue(pin, value);
+        host_.sendPinState(pin, SE_STATE_ONE_OFF);
+        // The last events name the likely cause of a failure.
+        std::string shown = formatPinValue(value);
+        if (shown.size() > 60) shown = shown.substr(0, 60) + "...";
+        recentEvents_.push_back(pin.name + "=" + shown + " at " + std::to_string(host_.clock()));
+        if (recentEvents_.size() > 4) recentEvents_.erase(recentEvents_.begin());
+    }
+
+    std::string recentEventsText() const {
+        std::string text;
+        for (const std::string& event : recentEvents_) text += (text.empty() ? "" : ", ") + event;
+        return text.empty() ? std::string() : " (last events: " + text + ")";
+    }
+
+    std::string block(Phase phase) {
+        (void)phase;
+        // Events land on random samples of the block: the block is split there.
+        std::vector<int32_t> cuts;
+        const int events = std::uniform_int_distribution<int>(0, 3)(random_) == 0
+                               ? std::uniform_int_distribution<int>(1, 3)(random_)
+                               : 0;
+        for (int i = 0; i < events; ++i)
+            cuts.push_back(std::uniform_int_distribution<int32_t>(0, blockSize_ - 1)(random_));
+        std::sort(cuts.begin(), cuts.end());
+        size_t next = 0;
+        for (int32_t offset = 0; offset < blockSize_;) {
+            for (; next < cuts.size() && cuts[next] == offset; ++next) randomEvent();
+            const int32_t end = next < cuts.size() ? cuts[next] : blockSize_;
+            if (std::string problem = segment(offset, end - offset); !problem.empty()) return problem;
+            offset = end;
+        }
+        return {};
+    }
+
+    std::string segment(int32_t offset, int32_t count) {
+        if (host_.suspended()) {
+            host_.hold(offset, count);
+            return {};
+        }
+        fillStreams(offset, count);
+        const int64_t unwrittenBefore = host_.unwrittenSamples();
+        const int64_t start = host_.clock();
+        allocatorCalls = 0;
+        host_.process(offset, count);
+        if (allocatorCalls > 0)
+            return std::to_string(allocatorCalls) + " allocator calls inside the process routine (" +
+                   host_.routineName() + ")";
+        if (const int64_t unwritten = host_.unwrittenSamples() - unwrittenBefore; unwritten > 0)
+            return std::to_string(unwritten) + " output samples left unwritten in [" + std::to_string(start) +
+                   ", " + std::to_string(start + count) + ") without being announced constant";
+        for (int32_t position : host_.audioOutputs()) {
+            const float* buffer = host_.buffer(position);
+            for (int32_t i = offset; i < offset + count; ++i)
+                if (!std::isfinite(buffer[i]))
+                    return "output " + std::to_string(position) + " is " +
+                           (std::isnan(buffer[i]) ? "NaN" : "infinite") + " at sample " +
+                           std::to_string(start + (i - offset)) + " from finite input";
+        }
+        if (host_.suspended())
+            for (int32_t position : host_.audioOutputs()) {
+                const int32_t state = host_.announcedState(position);
+                if (state != SE_STATE_ONE_OFF && state != SE_STATE_STATIC)
+                    return "AllowSuspend while output " + std::to_string(position) +
+                           (state == OutputWatch::notAnnounced ? " was never announced"
+                                                               : " was announced streaming");
+            }
+        return {};
+    }
+
+    Trace trace_;
+    HostInstance host_;
+    int32_t blockSize_;
+    std::mt19937_64 random_;
+    std::vector<const PinInfo*> inputs_;
+    Phase phase_ = Phase::silence;
+    std::vector<std::string> recentEvents_;
+};
+
+}  // namespace
+
+std::string checkProcessing(const std::string& library, float rate, int32_t blockSize, uint64_t seed) {
+    Library lib(library);
+    ProcessingRun run(lib, rate, blockSize, seed);
+    // Enough blocks at every size for events, suspensions and their ends to meet.
+    const int64_t samplesPerPhase = std::max<int64_t>(4 * static_cast<int64_t>(blockSize), 4000);
+    return run.run(samplesPerPhase);
+}
