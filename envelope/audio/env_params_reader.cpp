@@ -1,9 +1,21 @@
 // Field-by-field reader of "EnvParams": comma-ended decimal levels and increments or integer lengths.
 #include "env_params_reader.h"
 
+#include <limits>
 #include <string_view>
 
 #include "text_number.h"
+
+namespace {
+
+// A field beyond float range ("1e39") saturates at the largest float of its sign: an infinite level or
+// increment would carry infinity to the output, and the plain conversion is not defined for it.
+float toFloat(double value) {
+    constexpr double largest = std::numeric_limits<float>::max();
+    return static_cast<float>(value > largest ? largest : (value < -largest ? -largest : value));
+}
+
+}  // namespace
 
 void readEnvParams(const char* text, StageArrays stages) {
     const std::string_view all = text != nullptr ? std::string_view(text) : std::string_view();
@@ -19,7 +31,7 @@ void readEnvParams(const char* text, StageArrays stages) {
     for (int k = 0; k < stageCount; ++k) {
         std::string_view field;
         if (!nextField(field)) return;
-        stages.levels[k] = static_cast<float>(textnumber::readDecimal(field));
+        stages.levels[k] = toFloat(textnumber::readDecimal(field));
         if (!nextField(field)) return;
         if (k > 0 && stages.levels[k] == stages.levels[k - 1]) {
             stages.increments[k] = 0.0f;
@@ -33,6 +45,6 @@ void readEnvParams(const char* text, StageArrays stages) {
             stages.holdCounts[0] = textnumber::readInteger(field);
             continue;
         }
-        stages.increments[k] = static_cast<float>(second.value);
+        stages.increments[k] = toFloat(second.value);
     }
 }

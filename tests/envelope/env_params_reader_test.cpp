@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 namespace {
@@ -118,6 +119,16 @@ TEST(EnvParamsReader, FieldsAfterTheSixteenthAreIgnored) {
         EXPECT_EQ(s.levels[k], static_cast<float>(k));
         EXPECT_EQ(s.increments[k], 0.5f);
     }
+}
+
+TEST(EnvParamsReader, FieldsBeyondFloatRangeSaturateAtTheLargestFloat) {
+    Stages s;
+    s.read("1e39,-1e300,-1e39,1e39,");
+    constexpr float largest = std::numeric_limits<float>::max();
+    EXPECT_EQ(s.levels[0], largest);
+    EXPECT_EQ(s.increments[0], -largest);
+    EXPECT_EQ(s.levels[1], -largest);
+    EXPECT_EQ(s.increments[1], largest);
 }
 
 }  // namespace

@@ -28,8 +28,11 @@ inline void note() {
 
 namespace alloccount {
 
-void begin() {
+void reset() {
     calls.store(0, std::memory_order_relaxed);
+}
+
+void begin() {
     counting.store(true, std::memory_order_seq_cst);
 }
 

@@ -5,10 +5,11 @@
 
 namespace alloccount {
 
-// Starts counting; every allocation or free on any thread from now on is counted.
+// Starts or resumes counting; every allocation or free on any thread from now on is counted.
 void begin();
-// Stops counting and gives the number of calls since begin().
+// Stops counting and gives the number of calls counted since the last reset().
 uint64_t end();
+void reset();
 // How this build counts: "allocator replacement" or "sanitizer hooks".
 const char* method();
 

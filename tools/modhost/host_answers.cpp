@@ -61,7 +61,12 @@ std::string pointerText(const void* pointer) {
 
 intptr_t HostInstance::callback(void* handle, int32_t opcode, int32_t index, intptr_t value, void* pointer,
                                 float opt) {
-    return static_cast<HostInstance*>(handle)->answer(opcode, index, value, pointer, opt);
+    auto& host = *static_cast<HostInstance*>(handle);
+    const bool watched = host.inRoutine_ && host.beforeRoutine_ != nullptr && host.afterRoutine_ != nullptr;
+    if (watched) host.afterRoutine_();
+    const intptr_t result = host.answer(opcode, index, value, pointer, opt);
+    if (watched) host.beforeRoutine_();
+    return result;
 }
 
 intptr_t HostInstance::answer(int32_t opcode, int32_t index, intptr_t value, void* pointer, float opt) {

@@ -128,9 +128,11 @@ void HostInstance::process(int32_t offset, int32_t count) {
     outputs_.mark(offset, count);
     trace_.line(Trace::Origin::host, clock_, "Process").field("offset", offset).field("count", count);
     suspendAllowed_ = false;
+    inRoutine_ = true;
     if (beforeRoutine_ != nullptr) beforeRoutine_();
     plug_->process(plug_, offset, count);
     if (afterRoutine_ != nullptr) afterRoutine_();
+    inRoutine_ = false;
     outputs_.settle(offset, count, clock_, trace_);
     clock_ += count;
     suspendIfAllowed();

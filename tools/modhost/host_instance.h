@@ -59,8 +59,9 @@ public:
     void hold(int32_t offset, int32_t count);
     // True after the module allowed suspension while no input streamed, until the next pin event.
     bool suspended() const { return suspended_; }
-    // Called just before and just after the module's routine runs in process() (validate counts the
-    // allocator calls between them); null for none.
+    // Called just before and just after the module's routine runs in process(), and around modhost's
+    // own answers to the callbacks the routine makes (after on entry, before on return), so that what is
+    // watched is the module's code alone (validate counts its allocator calls); null for none.
     void setRoutineWatch(void (*before)(), void (*after)()) {
         beforeRoutine_ = before;
         afterRoutine_ = after;
@@ -115,4 +116,5 @@ private:
     GuiMessageSink guiMessageSink_;
     void (*beforeRoutine_)() = nullptr;
     void (*afterRoutine_)() = nullptr;
+    bool inRoutine_ = false;
 };

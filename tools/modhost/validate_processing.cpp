@@ -26,12 +26,12 @@ const char* phaseName(Phase phase) {
     }
 }
 
-uint64_t allocatorCalls = 0;
+// Counting runs while the module's code does: HostInstance pauses it while modhost answers a callback.
 void beforeRoutine() {
     alloccount::begin();
 }
 void afterRoutine() {
-    allocatorCalls += alloccount::end();
+    alloccount::end();
 }
 
 class ProcessingRun {
@@ -142,8 +142,9 @@ private:
         fillStreams(offset, count);
         const int64_t unwrittenBefore = host_.unwrittenSamples();
         const int64_t start = host_.clock();
-        allocatorCalls = 0;
+        alloccount::reset();
         host_.process(offset, count);
+        const uint64_t allocatorCalls = alloccount::end();
         if (allocatorCalls > 0)
             return std::to_string(allocatorCalls) + " allocator calls inside the process routine (" +
                    host_.routineName() + ")";
