@@ -6,4 +6,6 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 cmake --workflow --preset dev
 cmake --workflow --preset release
-echo "All tests passed (dev and release)."
+# The fuzz targets (clang), each for a bounded time under the "fuzz" label.
+cmake --workflow --preset fuzz
+echo "All tests passed (dev, release and fuzz)."
