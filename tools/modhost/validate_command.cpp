@@ -120,7 +120,9 @@ void writeJson(const ValidateOptions& options, const std::vector<Result>& result
 }  // namespace
 
 int runValidateCommand(const std::vector<std::string>& arguments) {
-    const ValidateOptions options = parseValidateOptions(arguments);
+    ValidateOptions options = parseValidateOptions(arguments);
+    // Each check runs in a folder of its own: a relative library path must not depend on where.
+    options.library = std::filesystem::absolute(options.library).string();
     // Refuses what is not a deliverable before any check runs, as the other commands do.
     Library(options.library).describe();
     const int kinds = makesKinds(options.library);
