@@ -2,6 +2,7 @@
 // fault named, and the JSON form and bad arguments.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
 
@@ -11,12 +12,24 @@ namespace {
 
 using ::testing::HasSubstr;
 
+// modhost in a fresh folder: its captured output goes beside the folder, so runs in parallel tests must
+// not share one.
+ModhostResult runInFreshFolder(const std::vector<std::string>& arguments) {
+    std::string folder = (std::filesystem::temp_directory_path() / "modhost-validate-test-XXXXXX").string();
+    if (mkdtemp(folder.data()) == nullptr) return {};
+    ModhostResult result = runModhost(arguments, folder);
+    std::filesystem::remove_all(folder);
+    std::filesystem::remove(folder + ".stdout");
+    std::filesystem::remove(folder + ".stderr");
+    return result;
+}
+
 // A short run for tests: two rates, the smallest and an odd block size; the full defaults are for the
 // recorded figures.
 ModhostResult validate(const char* library, std::vector<std::string> extra = {}) {
     std::vector<std::string> arguments = {"validate", library, "--rates", "8000,96000", "--blocks", "1,333"};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
-    return runModhost(arguments, std::filesystem::temp_directory_path().string());
+    return runInFreshFolder(arguments);
 }
 
 std::string lastLine(const std::string& text) {
@@ -71,7 +84,7 @@ TEST(ModhostValidate, BadArgumentsAreUsageErrors) {
                                                          {"validate", SOUND_PATH, "--repeat", "0"},
                                                          {"validate", "/nonexistent.so"}};
     for (const auto& arguments : cases) {
-        const ModhostResult result = runModhost(arguments, std::filesystem::temp_directory_path().string());
+        const ModhostResult result = runInFreshFolder(arguments);
         EXPECT_EQ(result.status, 2) << arguments.back();
         EXPECT_THAT(result.err, HasSubstr("modhost: "));
     }
