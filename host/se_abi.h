@@ -110,8 +110,54 @@ enum SEGuiOpcode {
     SE_GUI_CAPTURE_MOUSE = 18,     /* pointer SEPanelInfo */
     SE_GUI_RELEASE_MOUSE = 19,     /* pointer SEPanelInfo */
     SE_GUI_IS_MOUSE_CAPTURED = 20, /* pointer SEPanelInfo; result non-zero while captured */
-    SE_GUI_RESOLVE_FILE_NAME = 24  /* value 300; pointer UTF-16 buffer of 300, rewritten in place */
+    SE_GUI_RESOLVE_FILE_NAME = 24, /* value 300; pointer UTF-16 buffer of 300, rewritten in place */
+    /* Ours: the common file dialogs and message boxes, run by the host for the object. */
+    SE_GUI_OPEN_FILE_DIALOG = 100, /* pointer SEFileDialog; result 1 confirmed, 0 cancelled or failed */
+    SE_GUI_SAVE_FILE_DIALOG = 101, /* pointer SEFileDialog; result 1 confirmed, 0 cancelled or failed */
+    SE_GUI_DIALOG_ERROR = 102,     /* result: why the last dialog answered 0 (0 cancelled) */
+    SE_GUI_MESSAGE_BOX = 103       /* pointer SEMessageBox; result the button pressed (1 OK), 0 failed */
 };
+
+/* ---- File dialogs and message boxes -------------------------------------------------------- */
+
+/* What GetOpenFileNameA and GetSaveFileNameA take. The dialog has no owner window. The host writes
+   the chosen full path into file and the name without its folder into fileTitle, each NUL-terminated
+   within its size, and never past it; a path or name that does not fit answers 0 with the dialog
+   error SE_DIALOG_BUFFER_TOO_SMALL. */
+typedef struct SEFileDialog {
+    uint32_t size;        /* sizeof(SEFileDialog); later versions only append */
+    uint32_t structSize;  /* the OPENFILENAMEA size a Windows call gets: 76, its oldest form */
+    const char* filter;   /* pairs of display text and pattern, each ended by a NUL; one more NUL ends them */
+    uint32_t filterIndex; /* the pair shown first, from 1; 0: the first pair */
+    uint32_t flags;       /* SEFileDialogFlag bits */
+    char* file;           /* in: the starting name (or path); out: the full path chosen */
+    uint32_t fileSize;    /* characters file may hold, the NUL included */
+    uint32_t fileTitleSize;
+    char* fileTitle;              /* out: the chosen name without its folder; may be null */
+    const char* initialFolder;    /* null: the host's choice */
+    const char* title;            /* null: the host's usual title ("Open", "Save As") */
+    const char* defaultExtension; /* null: no extension is added to a name typed without one */
+} SEFileDialog;
+
+/* Flags of SEFileDialog, with the Windows numbers (OFN_...). */
+enum SEFileDialogFlag {
+    SE_DIALOG_OVERWRITE_PROMPT = 0x2, /* save: ask before an existing file is chosen */
+    SE_DIALOG_NO_CHANGE_DIR = 0x8,    /* the process's current folder stays where it was */
+    SE_DIALOG_PATH_MUST_EXIST = 0x800,
+    SE_DIALOG_FILE_MUST_EXIST = 0x1000,
+    SE_DIALOG_NO_NETWORK_BUTTON = 0x20000
+};
+
+/* SE_GUI_DIALOG_ERROR's answer when the path or name did not fit its buffer (FNERR_BUFFERTOOSMALL). */
+#define SE_DIALOG_BUFFER_TOO_SMALL 0x3003
+
+/* What MessageBoxA takes; the box has no owner window. */
+typedef struct SEMessageBox {
+    uint32_t size;  /* sizeof(SEMessageBox); later versions only append */
+    uint32_t style; /* MessageBoxA's type bits: 0 is one OK button and no icon */
+    const char* text;
+    const char* caption;
+} SEMessageBox;
 
 /* ---- Drawing ------------------------------------------------------------------------------ */
 
