@@ -115,8 +115,13 @@ void GuiModule::onGuiPinChange(int32_t pin) {
             scrollOffset = getPinFloat(pin);
             break;
         case editorpin::load:
+            if (getPinInt(pin) == 0) {  // the button's release
+                loadEnvelopeFile();
+                redraw();
+            }
+            break;
         case editorpin::save:
-            // Envelope files come with their own operations; a button's release will run them.
+            if (getPinInt(pin) == 0) saveEnvelopeFile();
             break;
         case editorpin::fileName: {
             const std::string name = getPinText(pin);

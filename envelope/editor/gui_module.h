@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "dialogs.h"
 #include "drawing.h"
 #include "envelope_shape.h"
+#include "files.h"
 #include "se_gui_base.h"
 
 class GuiModule : public SEGUI_base {
@@ -49,6 +51,17 @@ public:
 
     void drawAxes(platform::DeviceContext dc, const SEPanelInfo& panel);
 
+    // Envelope files (envelope_files.cpp): the Load and Save buttons' operations and their dialogs.
+    void loadEnvelopeFile();
+    void saveEnvelopeFile();
+    bool chooseFileToLoad();
+    bool chooseFileToSave();
+    // True for a name of five characters or more ending in ".qv8", exactly (upper case does not match).
+    static bool hasEnvelopeExtension(const char* name);
+    // The file calls and dialogs used: the system's and the host's, or a test's stand-ins.
+    void useFiles(platform::Files& files) { files_ = &files; }
+    void useDialogs(platform::Dialogs& dialogs) { dialogs_ = &dialogs; }
+
     EnvelopeShape shape;
     std::string fileName;
     char fileTitle[fileTitleSize] = {};
@@ -77,4 +90,11 @@ private:
     int16_t readSegmentPin(int32_t pin);
     platform::Colour readColourPin(int32_t pin);
     void setSegmentPin(int32_t pin, int16_t value);
+    // The shape written to filePath whole, replacing the file only once complete; the failure, if any.
+    platform::FileError writeEnvelopeFile();
+
+    platform::Files* files_ = &platform::systemFiles();
+    platform::HostDialogs hostDialogs_ = platform::hostDialogsOf(*this);
+    platform::Dialogs* dialogs_ = &hostDialogs_;
+    bool extensionDidNotFit_ = false;  // the last save dialog's path had no room for ".qv8"
 };

@@ -197,7 +197,7 @@ TEST(GuiModule, PinChangesReachTheirMembers) {
                               {editorpin::nodeRgb, 0x654321, 1},
                               {editorpin::save, 0, 0},
                               {editorpin::load, 1, 0},
-                              {editorpin::load, 0, 0},
+                              {editorpin::load, 0, 1},  // the release runs the load (cancelled here)
                               {1, 5, 0}};
     for (const Change& c : changes) {
         host.setInt(c.pin, c.value);
