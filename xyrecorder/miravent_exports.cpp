@@ -1,6 +1,7 @@
 // The two exports of the Miravent deliverable.
 #include <new>
 
+#include "recorder_gui.h"
 #include "recorder_module.h"
 #include "se_export.h"
 
@@ -31,6 +32,9 @@ SE_EXPORT SEPlug* makeModule(int32_t index, int32_t kind, SEHostCallback callbac
         RecorderModule* module = new (std::nothrow) RecorderModule(callback, hostHandle);
         return module != nullptr ? module->plug() : nullptr;
     }
-    // The GUI object (file dialogs, error boxes) comes later.
+    if (kind == SE_PLUG_GUI) {
+        RecorderGui* gui = new (std::nothrow) RecorderGui(callback, hostHandle);
+        return gui != nullptr ? gui->plug() : nullptr;
+    }
     return nullptr;
 }

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "recorder_module.h"
+#include "replace_file.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ void RecorderModule::reportWriteError(const platform::FileError& error) {
 }
 
 void RecorderModule::writePattern() {
+    failedSavePath_[0] = '\0';
     if (pattern == nullptr) {
         saving = false;
         return;
@@ -86,39 +88,27 @@ void RecorderModule::writePattern() {
 
     // The file is written beside its target and takes its place only when complete, so a failed save
     // leaves the previous file as it was.
-    platform::Files& files = *files_;
-    platform::Replacement replacement;
-    const platform::FileHandle file = files.createReplacement(patternPath, replacement);
-    if (!file.valid()) {
-        reportWriteError(files.lastError());
-        saving = false;
-        return;
-    }
-    uint32_t written = 0;
-    bool complete = files.write(file, pattern.get(), bytes, written) && files.flush(file);
-    platform::FileError error = complete ? platform::FileError{} : files.lastError();
-    if (!files.close(file) && complete) {
-        complete = false;
-        error = files.lastError();
-    }
-    if (complete && !files.commitReplacement(replacement)) {
-        complete = false;
-        error = files.lastError();
-    }
-    if (!complete) {
-        files.discardReplacement(replacement);
+    const platform::FileError error = platform::replaceFile(*files_, patternPath, pattern.get(), bytes);
+    if (error.kind != platform::FileError::Kind::none) {
         reportWriteError(error);
+        std::memcpy(failedSavePath_, patternPath, sizeof failedSavePath_);
     }
     saving = false;
 }
 
 void RecorderModule::onFileName() {
+    // The GUI object sets File Name after every save; after a failed one it names the file that could not
+    // be replaced, and loading that would put the file's old pattern in place of the one not yet saved.
+    char failedSave[pathSize];
+    std::memcpy(failedSave, failedSavePath_, sizeof failedSave);
+    failedSavePath_[0] = '\0';
     if (fileName == nullptr || fileName[0] == '\0') {
         clearPattern();
         return;
     }
     fetchPatternPath();
-    if (!saving) loadPattern();
+    const bool fileOfTheFailedSave = failedSave[0] != '\0' && std::strcmp(patternPath, failedSave) == 0;
+    if (!saving && !fileOfTheFailedSave) loadPattern();
 }
 
 void RecorderModule::clearPattern() {

@@ -142,6 +142,8 @@ private:
     void sendText(uint32_t id, const char* text);
 
     double hostTempo_ = 120.0;  // T of the current block
+    // The path of the last save when it failed, kept until the next File Name event.
+    char failedSavePath_[pathSize] = {};
     platform::Files* files_;
     bool counted_ = false;  // this object is in the process-wide count of activated instances
 };

@@ -75,7 +75,7 @@ TEST_F(MiraventTest, InfoShowsTheDescriptionAndThePinTable) {
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_THAT(result.out, HasSubstr("name:         Miravent\nidentifier:   morvane Miravent 1.0.5+\n"
                                       "about:        Miravent V1.0.10\n"));
-    EXPECT_THAT(result.out, HasSubstr("sdk version:  2230\nkinds:        1\npins:         16\n"));
+    EXPECT_THAT(result.out, HasSubstr("sdk version:  2230\nkinds:        1 2\npins:         16\n"));
     EXPECT_THAT(
         result.out,
         HasSubstr("index  pos  name               dir  kind   flags   default               list\n"

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "failing_files.h"
 #include "recorder_fixture.h"
 #include "temporary_folder.h"
 
@@ -357,53 +358,6 @@ TEST_F(PatternFiles, ASaveMessageWithoutDataReportsTheFailedSave) {
     EXPECT_EQ(messagesToGui(r), (std::vector<Message>{errorMessage(std::to_string(ENOENT))}));
     EXPECT_TRUE(folder.contents().empty());
 }
-
-// File calls that fail at a chosen step with a chosen error, over the real ones.
-class FailingFiles final : public platform::Files {
-public:
-    enum class Step { create, write, flush, close, commit };
-    FailingFiles(Step step, platform::FileError error) : step_(step), error_(error) {}
-
-    platform::FileHandle openForReading(const char* path) override { return real().openForReading(path); }
-    platform::FileHandle createForWriting(const char* path) override { return real().createForWriting(path); }
-    platform::FileHandle createReplacement(const char* path, platform::Replacement& replacement) override {
-        if (step_ == Step::create) return inject(), platform::FileHandle{};
-        return real().createReplacement(path, replacement);
-    }
-    bool read(platform::FileHandle file, void* buffer, uint32_t size, uint32_t& done) override {
-        return real().read(file, buffer, size, done);
-    }
-    bool write(platform::FileHandle file, const void* data, uint32_t size, uint32_t& done) override {
-        if (step_ != Step::write) return real().write(file, data, size, done);
-        real().write(file, data, size / 2, done);  // a disk that fills up half way
-        return inject();
-    }
-    bool flush(platform::FileHandle file) override {
-        return step_ == Step::flush ? inject() : real().flush(file);
-    }
-    bool size(platform::FileHandle file, uint64_t& bytes) override { return real().size(file, bytes); }
-    bool close(platform::FileHandle file) override {
-        const bool closed = real().close(file);
-        return step_ == Step::close ? inject() : closed;
-    }
-    bool commitReplacement(const platform::Replacement& replacement) override {
-        return step_ == Step::commit ? inject() : real().commitReplacement(replacement);
-    }
-    bool discardReplacement(const platform::Replacement& replacement) override {
-        return real().discardReplacement(replacement);
-    }
-    platform::FileError lastError() override { return injected_ ? error_ : real().lastError(); }
-
-private:
-    static platform::Files& real() { return platform::systemFiles(); }
-    bool inject() {
-        injected_ = true;
-        return false;
-    }
-    Step step_;
-    platform::FileError error_;
-    bool injected_ = false;
-};
 
 TEST_F(PatternFiles, AFailedSaveReportsItsErrorAndKeepsThePreviousFile) {
     using Step = FailingFiles::Step;

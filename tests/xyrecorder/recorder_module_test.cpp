@@ -36,12 +36,16 @@ TEST(RecorderModule, Description) {
     EXPECT_EQ(other.name, nullptr);
 }
 
-TEST(RecorderModule, MakeModuleAnswersTheAudioKindOnly) {
+TEST(RecorderModule, MakeModuleAnswersTheAudioAndGuiKinds) {
     SEPlug* audio = makeModule(0, SE_PLUG_AUDIO, nullptr, nullptr);
     ASSERT_NE(audio, nullptr);
     EXPECT_EQ(audio->kind, SE_PLUG_AUDIO);
     audio->dispatch(audio, SE_EV_DISPOSE, 0, 0, nullptr, 0.0f);
-    EXPECT_EQ(makeModule(0, SE_PLUG_GUI, nullptr, nullptr), nullptr);
+    SEPlug* gui = makeModule(0, SE_PLUG_GUI, nullptr, nullptr);
+    ASSERT_NE(gui, nullptr);
+    EXPECT_EQ(gui->kind, SE_PLUG_GUI);
+    EXPECT_NE(gui->guiDispatch, nullptr);
+    EXPECT_EQ(gui->guiDispatch(gui, SE_GUI_EV_DISPOSE, 0, 0, nullptr, 0), 1);
     EXPECT_EQ(makeModule(1, SE_PLUG_AUDIO, nullptr, nullptr), nullptr);
     EXPECT_EQ(makeModule(0, 3, nullptr, nullptr), nullptr);
 }
