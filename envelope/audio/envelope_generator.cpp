@@ -1,4 +1,5 @@
 // The eight-stage walker that turns the gate and the shape into the envelope, and the idle routine.
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -15,6 +16,15 @@ namespace {
 
 bool isGateEdge(float previous, float g) {
     return (previous <= 0.0f && g > 0.0f) || (g == 0.0f && previous > 0.0f);
+}
+
+constexpr float largestFloat = std::numeric_limits<float>::max();
+
+// A modulated product beyond the float range stops at the largest float instead of becoming infinite.
+float saturateToFloat(double value) {
+    if (value > largestFloat) return largestFloat;
+    if (value < -largestFloat) return -largestFloat;
+    return static_cast<float>(value);
 }
 
 int32_t saturatingSubtract(int32_t counter, int32_t n) {
@@ -124,6 +134,7 @@ void Module::walk(int32_t offset, int32_t count) {
             }
             if (run) {
                 float value = level;
+                bool rateModulated = false;
                 if constexpr (modulated) {
                     if (st == modStage) {
                         const double m = modulation[i];
@@ -135,14 +146,17 @@ void Module::walk(int32_t offset, int32_t count) {
                                 depth =
                                     static_cast<double>(ramp) * m * static_cast<double>(amplitudeFadeStep);
                             }
-                            value = static_cast<float>(static_cast<double>(level) * (1.0 + depth));
+                            value = saturateToFloat(static_cast<double>(level) * (1.0 + depth));
                         } else if (modType == 1) {
-                            inc = static_cast<float>(static_cast<double>(inc) * (10.0 * m + 1.0));
+                            inc = saturateToFloat(static_cast<double>(inc) * (10.0 * m + 1.0));
+                            rateModulated = true;
                         }
                     }
                 }
                 out[i] = inverted ? 1.0f - value : value;
                 level += inc;
+                // A rate that runs the level away from its target would reach infinity in the end.
+                if (rateModulated && std::isinf(level)) level = std::copysign(largestFloat, level);
                 return;
             }
         }

@@ -290,3 +290,28 @@ TEST(EnvelopeGenerator, CountersSaturateInsteadOfOverflowing) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace envelope_test;
+
+TEST(EnvelopeGenerator, ModulatedProductsBeyondTheFloatRangeStopAtTheLargestFloat) {
+    constexpr float largest = std::numeric_limits<float>::max();
+    // Amplitude: a level of 3e38 scaled by 1 + 1e30 would be infinite.
+    EnvelopeHost amp;
+    amp.host.setValue(modulatedSeg, int16_t{0});
+    amp.start("3.e+038,0.,", 0, 0, 64, SE_STATE_STREAMING, SE_STATE_STREAMING);
+    const auto a = amp.run(gatePulse(8, 0, 8), std::vector<float>(8, 1.0e30f));
+    for (float v : a) EXPECT_EQ(v, largest);
+    // Rate: m = -1 turns the rise into a fall nine times as fast, running the level away for good.
+    EnvelopeHost rate;
+    rate.host.setValue(modulatedSeg, int16_t{0});
+    rate.host.setValue(modulationType, int16_t{1});
+    rate.start("1.,1.e+037,", 0, 0, 64, SE_STATE_STREAMING, SE_STATE_STREAMING);
+    const auto r = rate.run(gatePulse(16, 0, 16), std::vector<float>(16, -1.0f));
+    EXPECT_EQ(r[1], -9.0e37f);
+    for (float v : r) EXPECT_TRUE(std::isfinite(v)) << v;
+    EXPECT_EQ(r.back(), -largest);
+}
+
+}  // namespace
