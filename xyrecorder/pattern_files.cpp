@@ -19,6 +19,14 @@ constexpr int32_t errorTextBytes = 10;
 // The header (tempo and reserved word) ahead of the points.
 constexpr int64_t headerBytes = 8;
 
+// The file's name without its folders, after the last separator of either system.
+const char* lastPathPart(const char* path) {
+    const char* part = path;
+    for (const char* c = path; *c != '\0'; ++c)
+        if (*c == '/' || *c == '\\') part = c + 1;
+    return part;
+}
+
 }  // namespace
 
 void RecorderModule::sendText(uint32_t id, const char* text) {
@@ -97,18 +105,18 @@ void RecorderModule::writePattern() {
 }
 
 void RecorderModule::onFileName() {
-    // The GUI object sets File Name after every save; after a failed one it names the file that could not
-    // be replaced, and loading that would put the file's old pattern in place of the one not yet saved.
-    char failedSave[pathSize];
-    std::memcpy(failedSave, failedSavePath_, sizeof failedSave);
+    // The GUI object sets File Name to the chosen name after every save. After a failed one that name is
+    // the file that could not be replaced, wherever the host finds it, and loading it would put the
+    // file's old pattern in place of the one not yet saved.
+    const bool namesTheFailedSave = failedSavePath_[0] != '\0' && fileName != nullptr &&
+                                    std::strcmp(lastPathPart(fileName), lastPathPart(failedSavePath_)) == 0;
     failedSavePath_[0] = '\0';
     if (fileName == nullptr || fileName[0] == '\0') {
         clearPattern();
         return;
     }
     fetchPatternPath();
-    const bool fileOfTheFailedSave = failedSave[0] != '\0' && std::strcmp(patternPath, failedSave) == 0;
-    if (!saving && !fileOfTheFailedSave) loadPattern();
+    if (!saving && !namesTheFailedSave) loadPattern();
 }
 
 void RecorderModule::clearPattern() {
