@@ -31,9 +31,12 @@ ModhostResult runModhost(const std::vector<std::string>& arguments, const std::s
 
     const pid_t child = fork();
     if (child == 0) {
+        // Standard input is never the terminal the tests run from: nothing may wait for a person.
+        const int in = open("/dev/null", O_RDONLY);
         const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(folder.c_str()) != 0)
+        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
+            chdir(folder.c_str()) != 0)
             _exit(127);
         execv(pointers[0], pointers.data());
         _exit(127);

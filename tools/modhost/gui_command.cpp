@@ -1,6 +1,7 @@
 // modhost gui: both objects of one instance, the editor opened and driven by a script; PNG pictures of
 // its panel and a WAV of the audio object, all checked first and written only when the run is complete.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iostream>
@@ -12,6 +13,7 @@
 #include "cairo_canvas.h"
 #include "commands.h"
 #include "errors.h"
+#include "gui_dialogs.h"
 #include "gui_host.h"
 #include "gui_options.h"
 #include "gui_render.h"
@@ -71,6 +73,10 @@ void checkOutputs(const GuiOptions& options, const std::vector<ScriptEvent>& scr
             throw UsageError("the module has no audio output to write to '" + options.output + "'");
     }
     if (!options.tracePath.empty()) refuseFolder(options.tracePath, "the trace file");
+    struct stat status {};
+    if (!options.filesFolder.empty() &&
+        (stat(options.filesFolder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)))
+        throw UsageError("--files: '" + options.filesFolder + "' is not a folder");
 }
 
 // Declared first in the command, so that it runs after every canvas is gone.
@@ -91,7 +97,12 @@ int runGuiCommand(const std::vector<std::string>& arguments) {
     const std::vector<ScriptEvent> script = loadScript(options, audio.pins());
     const std::vector<StartValue> sets = checkSets(options, audio.pins());
     checkOutputs(options, script, audio);
+    // Dialogs without a scripted answer ask on the terminal, unless the script itself came from there.
+    const bool interactive = isatty(STDIN_FILENO) != 0 && options.scriptPath != "-";
+    audio.setFilesFolder(options.filesFolder);
+    GuiDialogs dialogs(audio, trace, options.filesFolder, interactive);
     GuiHost gui(library, audio, trace, options.width, options.height);
+    gui.setDialogs(&dialogs);
 
     // Everything is checked: from here on a failure is a run failure, and nothing half-written stays.
     std::optional<OutputFile> wavFile;
@@ -112,6 +123,7 @@ int runGuiCommand(const std::vector<std::string>& arguments) {
     for (const PinInfo& pin : audio.pins().pins())
         if (pin.inAudioArray() && pin.isInput()) audio.setValue(pin, gui.storedValue(pin));
     audio.setRate(static_cast<float>(options.rate));
+    audio.setTempo(options.tempo);
     audio.setBlockSize(options.blockSize);
     audio.activate();
     gui.deliverAudioMessages();
@@ -145,11 +157,15 @@ int runGuiCommand(const std::vector<std::string>& arguments) {
             case ScriptEvent::Kind::print:
                 std::cout << event.pin->name << '=' << gui.printable(*event.pin) << '\n';
                 break;
+            case ScriptEvent::Kind::dialog:
+                dialogs.queue({event.cancel, event.file, event.line});
+                break;
         }
         gui.deliverAudioMessages();
         if (!trace.flushIfLarge()) throw RunError("cannot write the trace '" + options.tracePath + "'");
     }
     std::cout.flush();
+    dialogs.noteUnusedAnswers();
 
     std::vector<std::unique_ptr<OutputFile>> pictureFiles;
     for (const auto& [name, bytes] : pictures) {

@@ -4,6 +4,7 @@
 const char* const guiHelp =
     R"(Usage: modhost gui LIB [--size WxH] [--script FILE] [--trace FILE]
                    [--set PIN=VALUE]... [-o OUT.wav] [--restore] [--rate HZ] [--block N]
+                   [--files DIR] [--tempo BPM]
 
 Makes both objects of one instance (audio, then GUI), writes every pin's
 starting value, activates the audio object (its messages reach the GUI
@@ -20,10 +21,19 @@ line ('#' starts a comment):
   paint FILE.png     GuiPaint on a fresh WxH picture, written as PNG
   render N           run the audio object N samples on, appended to OUT.wav
   print PIN          print the pin's value (or text) as NAME=VALUE
+  dialog PATH        answers the next file dialog the module opens with PATH
+  dialog cancel      (relative to the current folder), or cancels it; answers
+                     are taken in order
 
 A pin the GUI object sets is stored, copied to the audio object with a
 pin-state event when the audio object carries it (flags 0x400 and 0x8000),
 and reported back to the GUI object as GuiPinChange before the set returns.
+
+A dialog with no scripted answer left asks on the terminal when standard input
+is one (and the script does not come from it); otherwise it is cancelled, with
+a note. Message boxes are printed on standard output, caption and text, and
+answered with their first button. The module's file dialogs, message boxes
+and their answers are traced.
 
 Options:
   --size WxH         the panel, 1 to 16384 pixels a side (400x200)
@@ -36,6 +46,11 @@ Options:
   --restore          open the editor as restored (GuiOpen index 1)
   --rate HZ          sample rate (44100)
   --block N          block size (1024)
+  --tempo BPM        tempo in the time-information answer (120)
+  --files DIR        the current folder: relative dialog answers and the
+                     names PinFilePath answers resolve against it (an open
+                     dialog without the keep-folder flag moves it to the
+                     chosen file's folder)
 
 Pictures, WAV and trace are written only when the whole script has run.
 )";

@@ -200,6 +200,7 @@ intptr_t GuiHost::callback(void* handle, int32_t opcode, int32_t index, intptr_t
 }
 
 intptr_t GuiHost::answer(int32_t opcode, int32_t index, intptr_t value, void* pointer, float opt) {
+    if (dialogs_ != nullptr && GuiDialogs::handles(opcode)) return dialogs_->answer(opcode, pointer);
     switch (opcode) {
         case SE_GUI_REDRAW:
             callLine("Redraw");

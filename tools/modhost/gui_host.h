@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cairo_canvas.h"
+#include "gui_dialogs.h"
 #include "host_instance.h"
 #include "library.h"
 #include "pin_values.h"
@@ -47,6 +48,9 @@ public:
     // A pin's value as `print` shows it: a number, or the text as it is.
     std::string printable(const PinInfo& pin) const;
 
+    // Who answers the GUI object's file dialogs and message boxes; none: they fail.
+    void setDialogs(GuiDialogs* dialogs) { dialogs_ = dialogs; }
+
 private:
     struct Message {
         uint32_t id;
@@ -80,4 +84,5 @@ private:
     std::deque<Message> messages_;
     bool captured_ = false;
     int reportDepth_ = 0;
+    GuiDialogs* dialogs_ = nullptr;
 };

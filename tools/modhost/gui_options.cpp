@@ -10,8 +10,9 @@
 namespace {
 
 const std::vector<OptionSpec> guiSpecs = {
-    {"-o", true},    {"--output", true}, {"--script", true}, {"--trace", true},    {"--size", true},
-    {"--set", true}, {"--rate", true},   {"--block", true},  {"--restore", false},
+    {"-o", true},         {"--output", true}, {"--script", true}, {"--trace", true},
+    {"--size", true},     {"--set", true},    {"--rate", true},   {"--block", true},
+    {"--restore", false}, {"--files", true},  {"--tempo", true},
 };
 
 int32_t integerIn(const ParsedOption& option, std::string_view text, int64_t low, int64_t high) {
@@ -53,6 +54,14 @@ GuiOptions parseGuiOptions(const std::vector<std::string>& arguments) {
             options.blockSize = integerIn(option, option.value, 1, maxBlockSize);
         } else if (name == "--restore") {
             options.restore = true;
+        } else if (name == "--tempo") {
+            const auto tempo = parseDouble(option.value);
+            if (!tempo || *tempo <= 0.0)
+                throw UsageError("--tempo: '" + option.value + "' is not a positive number");
+            options.tempo = *tempo;
+        } else if (name == "--files") {
+            if (option.value.empty()) throw UsageError("--files: name a folder");
+            options.filesFolder = option.value;
         }
     }
     if (command.positionals.empty()) throw UsageError("gui: name the library (modhost gui LIB ...)");

@@ -9,14 +9,16 @@
 
 struct GuiOptions {
     std::string library;
-    std::string scriptPath;  // empty: no events; "-": standard input
-    std::string output;      // empty: no WAV (a script that renders then needs none)
-    std::string tracePath;   // empty: no trace
+    std::string scriptPath;   // empty: no events; "-": standard input
+    std::string output;       // empty: no WAV (a script that renders then needs none)
+    std::string tracePath;    // empty: no trace
+    std::string filesFolder;  // --files: the current folder for file names; empty: modhost's own
     int32_t width = 400;
     int32_t height = 200;
     int32_t rate = 44100;
     int32_t blockSize = 1024;
     bool restore = false;  // GuiOpen with index 1
+    double tempo = 120.0;  // what the time information answers, as render's default
     std::vector<SetOption> sets;
 };
 

@@ -129,6 +129,13 @@ std::vector<ScriptEvent> readScript(std::istream& in, const std::string& name, c
                 reader.fail("'render' needs a sample count (render 44100)");
             event.kind = ScriptEvent::Kind::render;
             event.samples = *samples;
+        } else if (command == "dialog") {
+            // The path runs to the end of the line, inner blanks included; "./cancel" names a file called
+            // cancel.
+            if (rest.empty()) reader.fail("'dialog' needs a file path or 'cancel' (dialog take.qvw)");
+            event.kind = ScriptEvent::Kind::dialog;
+            event.cancel = rest == "cancel";
+            if (!event.cancel) event.file = rest;
         } else if (command == "print") {
             if (rest.empty()) reader.fail("'print' needs a pin");
             event.kind = ScriptEvent::Kind::print;
@@ -138,7 +145,8 @@ std::vector<ScriptEvent> readScript(std::istream& in, const std::string& name, c
                 reader.fail(error.what());
             }
         } else {
-            reader.fail("unknown event '" + command + "' (down, move, up, pin, paint, render, print)");
+            reader.fail("unknown event '" + command +
+                        "' (down, move, up, pin, paint, render, print, dialog)");
         }
         event.line = number;
         events.push_back(std::move(event));

@@ -10,13 +10,14 @@
 #include "pin_values.h"
 
 struct ScriptEvent {
-    enum class Kind { mouseDown, mouseMove, mouseUp, pin, paint, render, print };
+    enum class Kind { mouseDown, mouseMove, mouseUp, pin, paint, render, print, dialog };
     Kind kind = Kind::paint;
     int line = 0;                    // line number in the script, from 1
     int32_t x = 0, y = 0, keys = 0;  // mouse events
     const PinInfo* pin = nullptr;    // pin, print
     PinValue value;                  // pin
-    std::string file;                // paint
+    std::string file;                // paint; dialog: the path chosen
+    bool cancel = false;             // dialog: the dialog is cancelled
     int64_t samples = 0;             // render
 };
 

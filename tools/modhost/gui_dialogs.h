@@ -1,0 +1,56 @@
+// modhost gui's file dialogs and message boxes: dialogs answered from the script in order (or on the
+// terminal), boxes printed, both traced; and the current folder that relative file names resolve against.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "host_instance.h"
+#include "se_abi.h"
+#include "trace.h"
+
+class GuiDialogs {
+public:
+    // A `dialog` line of the script: a path (relative to the current folder) or a cancel.
+    struct Answer {
+        bool cancel = false;
+        std::string path;
+        int line = 0;
+    };
+
+    // `folder`: the current folder (empty: modhost's own); PinFilePath of `audio` follows it. With
+    // `interactive`, a dialog that finds no scripted answer asks on the terminal; otherwise it is cancelled.
+    GuiDialogs(HostInstance& audio, Trace& trace, const std::string& folder, bool interactive);
+
+    void queue(const Answer& answer) { answers_.push_back(answer); }
+    // Whether `opcode` is one of the dialog and message box opcodes, which answer() takes.
+    static bool handles(int32_t opcode);
+    intptr_t answer(int32_t opcode, void* record);
+    // A note on standard error for each scripted answer that no dialog took.
+    void noteUnusedAnswers() const;
+
+private:
+    // What the user chose: a full path, or nothing (cancelled), and where the choice came from.
+    struct Choice {
+        std::optional<std::string> path;
+        std::string source;  // "script line 4", "terminal"
+    };
+
+    intptr_t runFileDialog(bool save, SEFileDialog& dialog);
+    intptr_t showMessageBox(const SEMessageBox& box);
+    Choice choose(bool save, const SEFileDialog& dialog, const std::string& start);
+    Choice askOnTerminal(bool save, const SEFileDialog& dialog, const std::string& start);
+    // Why the dialog would not take `path` (the flags' existence rules), or nothing when it would.
+    std::optional<std::string> refusal(bool save, const SEFileDialog& dialog, const std::string& path) const;
+    std::string fullPath(const std::string& typed) const;
+    Trace::Line callLine(const char* name);
+
+    HostInstance& audio_;
+    Trace& trace_;
+    std::string folder_;  // absolute
+    bool interactive_;
+    std::deque<Answer> answers_;
+    uint32_t lastError_ = 0;  // what SE_GUI_DIALOG_ERROR answers: why the last dialog answered 0
+};
