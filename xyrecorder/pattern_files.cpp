@@ -27,6 +27,14 @@ const char* lastPathPart(const char* path) {
     return part;
 }
 
+// Whether the name in `text` is `name`, or `name` without the ".qvw" a save appends.
+bool sameName(const char* text, const char* name) {
+    const char* typed = lastPathPart(text);
+    const size_t length = std::strlen(typed);
+    return std::strcmp(typed, name) == 0 ||
+           (std::strncmp(typed, name, length) == 0 && std::strcmp(name + length, ".qvw") == 0);
+}
+
 }  // namespace
 
 void RecorderModule::sendText(uint32_t id, const char* text) {
@@ -105,11 +113,12 @@ void RecorderModule::writePattern() {
 }
 
 void RecorderModule::onFileName() {
-    // The GUI object sets File Name to the chosen name after every save. After a failed one that name is
-    // the file that could not be replaced, wherever the host finds it, and loading it would put the
-    // file's old pattern in place of the one not yet saved.
+    // The GUI object sets File Name to the chosen name after every save, as typed (the path it saved to
+    // may have ".qvw" appended). After a failed one that name is the file that could not be replaced,
+    // wherever the host finds it, and loading it would put the file's old pattern in place of the one
+    // not yet saved.
     const bool namesTheFailedSave = failedSavePath_[0] != '\0' && fileName != nullptr &&
-                                    std::strcmp(lastPathPart(fileName), lastPathPart(failedSavePath_)) == 0;
+                                    sameName(fileName, lastPathPart(failedSavePath_));
     failedSavePath_[0] = '\0';
     if (fileName == nullptr || fileName[0] == '\0') {
         clearPattern();

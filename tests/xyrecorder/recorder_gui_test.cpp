@@ -88,6 +88,8 @@ public:
     RecorderHost audio;
     ScriptedDialogs dialogs;
     std::vector<std::string> events;
+    // PinFilePath completes a File Name without the extension with ".qvw", as a host may.
+    bool completeExtension = false;
 
 private:
     // Hands the audio object's messages to the GUI object, those sent meanwhile included.
@@ -112,7 +114,8 @@ private:
         } else if (opcode == SE_GUI_SET_PIN_TEXT && index == fileName) {
             const std::string text = static_cast<const char*>(pointer);
             events.push_back("SetPinText 12 " + text);
-            audio.host.filePath = text.empty() ? "" : folder_ + "/" + text;
+            const bool complete = completeExtension && !text.empty() && !text.ends_with(".qvw");
+            audio.host.filePath = text.empty() ? "" : folder_ + "/" + text + (complete ? ".qvw" : "");
             audio.setText(fileName, text);
         } else if (opcode == SE_GUI_GET_PIN_VALUE && index == fileOpenDlg) {
             std::memcpy(pointer, &openButton_, sizeof openButton_);
@@ -209,18 +212,27 @@ TEST_F(RecorderGuiTest, AReadOnlyTargetShowsTheBoxAndAsksAgainKeepingTheRecordin
     pair.record(4);
     const std::vector<uint8_t> recording = pair.patternBytes();
 
-    for (const std::string& refused : {lockedFile, lockedFolder + "/new.qvw"}) {
+    struct Refused {
+        std::string chosen;
+        std::string title;
+        bool hostCompletesTheExtension;
+    };
+    const Refused cases[] = {{lockedFile, "kept.qvw", false},
+                             {lockedFolder + "/new.qvw", "new.qvw", false},
+                             {folder.file("kept"), "kept", true}};  // saved as kept.qvw, File Name "kept"
+    for (const Refused& c : cases) {
+        const std::string refused = c.chosen.ends_with(".qvw") ? c.chosen : c.chosen + ".qvw";
+        pair.completeExtension = c.hostCompletesTheExtension;
         pair.events.clear();
         pair.dialogs = ScriptedDialogs();
         pair.dialogs.onCall = [this](const std::string& call) { pair.events.push_back(call); };
-        const std::string title = std::filesystem::path(refused).filename().string();
-        pair.dialogs.confirm(refused);
+        pair.dialogs.confirm(c.chosen, c.title);
         pair.dialogs.confirm(folder.file("other.qvw"));
         pair.pressSave();
 
         EXPECT_EQ(pair.events,
                   (std::vector<std::string>{"save dialog", "MessageToAudio save " + refused, "sleep 10",
-                                            "SetPinText 12 " + title, "box", "save dialog",
+                                            "SetPinText 12 " + c.title, "box", "save dialog",
                                             "MessageToAudio save " + folder.file("other.qvw"), "sleep 10",
                                             "SetPinText 12 other.qvw"}));
         ASSERT_EQ(pair.dialogs.boxes.size(), 1u);
