@@ -6,6 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include <stdlib.h>
 
 extern "C" SEPlug* makeModule(int32_t index, int32_t kind, SEHostCallback callback, void* hostHandle);
 
@@ -13,6 +18,34 @@ namespace {
 
 constexpr uint32_t guiMessageIds[] = {SE_FOURCC('s', 'a', 'v', 'e'), SE_FOURCC('f', 'i', 'l', 'e'),
                                       SE_FOURCC('e', 'n', 'v', 'p'), SE_FOURCC('n', 'o', 'd', 'e')};
+
+// Every file a module is told to write lands in one private folder, whatever the fuzzed name, under one
+// of 64 names (so millions of runs leave 64 files, removed at exit); a name too long for the module's
+// buffers stays too long.
+// The folder's name lives in a plain buffer, so the clean-up at exit never meets a destroyed string.
+char folderName[] = "/tmp/se_fuzz_files_XXXXXX";
+
+const char* fuzzFolder() {
+    static const char* const folder = [] {
+        if (mkdtemp(folderName) == nullptr) {
+            std::fprintf(stderr, "fuzz host: cannot make a private folder\n");
+            std::abort();
+        }
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(folderName, ignored);
+        });
+        return static_cast<const char*>(folderName);
+    }();
+    return folder;
+}
+
+std::string confinedPath(const std::string& name) {
+    if (name.empty()) return name;
+    std::string path = std::string(fuzzFolder()) + "/f" + std::to_string(std::hash<std::string>{}(name) % 64);
+    if (name.size() >= 290) path += std::string(290, 'x');
+    return path;
+}
 
 void fail(const char* what) {
     std::fprintf(stderr, "fuzz host: %s\n", what);
@@ -82,7 +115,7 @@ intptr_t FuzzHost::callback(void* handle, int32_t opcode, int32_t index, intptr_
             return static_cast<intptr_t>(host.pins_.size());
         case SE_HOST_PIN_FILE_PATH: {
             Pin* pin = host.atPosition(index);
-            const std::string name = pin != nullptr && pin->text ? *pin->text : std::string();
+            const std::string name = confinedPath(pin != nullptr && pin->text ? *pin->text : std::string());
             if (pointer != nullptr && value > 0) {
                 const size_t copied = name.size() < static_cast<size_t>(value) ? name.size() : 0;
                 std::memcpy(pointer, name.data(), copied);
@@ -215,6 +248,8 @@ void FuzzHost::run(ByteReader& bytes, int64_t sampleBudget) {
             default: {
                 std::string data = bytes.text(300);
                 const uint32_t id = guiMessageIds[bytes.byte() % 4];
+                // A save names the file to write: keep it inside the fuzzer's own folder.
+                if (id == guiMessageIds[0] && !data.empty()) data = confinedPath(data);
                 plug_->dispatch(plug_, SE_EV_MESSAGE_FROM_GUI, static_cast<int32_t>(data.size()), id,
                                 data.empty() ? nullptr : data.data(), 0.0f);
                 break;

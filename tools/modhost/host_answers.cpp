@@ -166,8 +166,15 @@ intptr_t HostInstance::answerPinFilePath(int32_t position, intptr_t size, void* 
                        texts_[static_cast<size_t>(position)] != nullptr;
     const std::string name = known ? *texts_[static_cast<size_t>(position)] : std::string();
     std::string path = name;
-    if (!filesFolder_.empty() && !name.empty() && name.front() != '/')
+    if (confineFiles_ && !name.empty()) {
+        std::string flat = name;
+        for (char& c : flat)
+            if (c == '/') c = '_';
+        if (flat == "." || flat == "..") flat = "_" + flat;
+        path = (filesFolder_.empty() ? std::string(".") : filesFolder_) + "/" + flat;
+    } else if (!filesFolder_.empty() && !name.empty() && name.front() != '/') {
         path = filesFolder_ + (filesFolder_.back() == '/' ? "" : "/") + name;
+    }
     // A path cut to the buffer would name another file: one that does not fit is answered empty.
     const bool fits = size > 0 && path.size() < static_cast<size_t>(size);
     if (buffer != nullptr && size > 0) {

@@ -34,6 +34,9 @@ public:
     void setTempo(std::optional<double> beatsPerMinute);
     // The folder PinFilePath resolves relative file names against; empty: names are answered as given.
     void setFilesFolder(std::string folder) { filesFolder_ = std::move(folder); }
+    // Keeps every file a module names inside the files folder: separators in the name are flattened.
+    // For checks that feed modules random texts, which must not write anywhere else on the system.
+    void confineFiles(bool confined) { confineFiles_ = confined; }
     void activate();
 
     // Writes a value where the module reads it: at the pin's variable, or as an audio input's constant.
@@ -113,6 +116,7 @@ private:
     alignas(8) unsigned char timeInfo_[64] = {};
     bool answerTimeInfo_ = true;
     std::string filesFolder_;
+    bool confineFiles_ = false;
     GuiMessageSink guiMessageSink_;
     void (*beforeRoutine_)() = nullptr;
     void (*afterRoutine_)() = nullptr;

@@ -39,6 +39,7 @@ public:
     ProcessingRun(const Library& library, float rate, int32_t blockSize, uint64_t seed)
         : host_(library, trace_), blockSize_(blockSize), random_(seed) {
         host_.setFilesFolder(".");
+        host_.confineFiles(true);
         for (const PinInfo& pin : host_.pins().pins()) {
             if (!pin.inAudioArray() || !pin.isInput()) continue;
             inputs_.push_back(&pin);
