@@ -27,6 +27,13 @@ float saturateToFloat(double value) {
     return static_cast<float>(value);
 }
 
+// One step of the level. A step past the float range (a ramp overshooting a target near it, or a rate
+// that runs the level away) stops at the largest float, so no later edge or output ever sees infinity.
+float steppedLevel(float level, float inc) {
+    const float next = level + inc;
+    return std::isinf(next) ? std::copysign(largestFloat, next) : next;
+}
+
 int32_t saturatingSubtract(int32_t counter, int32_t n) {
     const int64_t result = static_cast<int64_t>(counter) - n;
     return result < std::numeric_limits<int32_t>::min() ? std::numeric_limits<int32_t>::min()
@@ -48,7 +55,9 @@ int32_t rampStretch(const float* gate, float* out, int32_t i, int32_t end, float
         l += inc;
     }
     previous = p;
-    level = l;
+    // Only the last step can leave the float range (the stage test fails after it): stop it there, as
+    // the per-sample step does.
+    level = std::isinf(l) ? std::copysign(largestFloat, l) : l;
     return i;
 }
 
@@ -134,7 +143,6 @@ void Module::walk(int32_t offset, int32_t count) {
             }
             if (run) {
                 float value = level;
-                bool rateModulated = false;
                 if constexpr (modulated) {
                     if (st == modStage) {
                         const double m = modulation[i];
@@ -149,14 +157,11 @@ void Module::walk(int32_t offset, int32_t count) {
                             value = saturateToFloat(static_cast<double>(level) * (1.0 + depth));
                         } else if (modType == 1) {
                             inc = saturateToFloat(static_cast<double>(inc) * (10.0 * m + 1.0));
-                            rateModulated = true;
                         }
                     }
                 }
                 out[i] = inverted ? 1.0f - value : value;
-                level += inc;
-                // A rate that runs the level away from its target would reach infinity in the end.
-                if (rateModulated && std::isinf(level)) level = std::copysign(largestFloat, level);
+                level = steppedLevel(level, inc);
                 return;
             }
         }

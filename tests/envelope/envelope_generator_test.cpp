@@ -314,4 +314,19 @@ TEST(EnvelopeGenerator, ModulatedProductsBeyondTheFloatRangeStopAtTheLargestFloa
     EXPECT_EQ(r.back(), -largest);
 }
 
+TEST(EnvelopeGenerator, ARampOvershootingTheFloatRangeStopsAtTheLargestFloat) {
+    // Stage 0 rises by 2e38 towards 3e38 and steps past the float range on sample 1; the gate falls on
+    // sample 2 into a falling stage, which starts from the level the step left.
+    constexpr float largest = std::numeric_limits<float>::max();
+    for (const bool perSample : {false, true}) {
+        EnvelopeHost e;
+        e.module().perSampleReference = perSample;
+        e.start("3.e+038,2.e+038,0.,-1.e+038,", 0, 1);
+        const auto out = e.run(gatePulse(8, 0, 2));
+        EXPECT_EQ(out[1], 2.0e38f);
+        EXPECT_EQ(out[2], largest) << perSample;
+        for (float v : out) EXPECT_TRUE(std::isfinite(v)) << perSample;
+    }
+}
+
 }  // namespace
