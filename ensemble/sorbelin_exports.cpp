@@ -1,32 +1,24 @@
 // The two exports of the Sorbelin deliverable.
-#include <new>
-
 #include "ensemble_module.h"
-#include "se_export.h"
+#include "se_exports.h"
 
 namespace {
 
-constexpr const char* aboutText =
+constexpr SEModuleDescription description = {
+    "Sorbelin", "morvane Sorbelin 1.0.3+",
     "Sorbelin V1.0.4\n"
     "Ensemble effect: four sine-modulated taps of one short delay line, summed with the input.\n"
     "(c) morvane. All rights reserved.\n"
-    "\n";
+    "\n",
+    false, 0};
 
 }  // namespace
 
 SE_EXPORT int32_t getModuleProperties(int32_t index, SEModuleInfo* info) {
-    if (info == nullptr) return 0;
-    info->sdkVersion = SE_SDK_VERSION;
-    if (index != 0) return 0;
-    info->name = "Sorbelin";
-    info->identifier = "morvane Sorbelin 1.0.3+";
-    info->about = aboutText;
-    return 1;
+    return fillModuleProperties(index, info, description);
 }
 
 // Sorbelin has no GUI object: only the audio kind is made.
 SE_EXPORT SEPlug* makeModule(int32_t index, int32_t kind, SEHostCallback callback, void* hostHandle) {
-    if (index != 0 || kind != SE_PLUG_AUDIO) return nullptr;
-    EnsembleModule* module = new (std::nothrow) EnsembleModule(callback, hostHandle);
-    return module != nullptr ? module->plug() : nullptr;
+    return makeModuleOf<EnsembleModule>(index, kind, callback, hostHandle);
 }
