@@ -151,8 +151,9 @@ std::optional<std::string> GuiDialogs::refusal(bool save, const SEFileDialog& di
 GuiDialogs::Choice GuiDialogs::choose(bool save, const SEFileDialog& dialog, const std::string& start) {
     if (answers_.empty()) {
         if (interactive_) return askOnTerminal(save, dialog, start);
-        std::cerr << "modhost: note: no 'dialog' line answers the " << (save ? "save" : "open")
-                  << " dialog; it is cancelled\n";
+        if (!quiet_)
+            std::cerr << "modhost: note: no 'dialog' line answers the " << (save ? "save" : "open")
+                      << " dialog; it is cancelled\n";
         return {std::nullopt, "no answer scripted"};
     }
     const Answer answer = answers_.front();
@@ -162,7 +163,8 @@ GuiDialogs::Choice GuiDialogs::choose(bool save, const SEFileDialog& dialog, con
     const std::string path = fullPath(answer.path);
     if (const auto why = refusal(save, dialog, path)) {
         // The dialog would not close on such a name: the script's answer cancels it instead.
-        std::cerr << "modhost: note: " << choice.source << ": " << *why << "; the dialog is cancelled\n";
+        if (!quiet_)
+            std::cerr << "modhost: note: " << choice.source << ": " << *why << "; the dialog is cancelled\n";
         choice.source += " (" + *why + ")";
         return choice;
     }
@@ -232,9 +234,10 @@ intptr_t GuiDialogs::runFileDialog(bool save, SEFileDialog& dialog) {
     if (path.size() >= dialog.fileSize ||
         (dialog.fileTitle != nullptr && title.size() >= dialog.fileTitleSize)) {
         lastError_ = SE_DIALOG_BUFFER_TOO_SMALL;
-        std::cerr << "modhost: note: " << choice.source << ": '" << path
-                  << "' does not fit the dialog's buffer of " << dialog.fileSize
-                  << " characters; the dialog fails\n";
+        if (!quiet_)
+            std::cerr << "modhost: note: " << choice.source << ": '" << path
+                      << "' does not fit the dialog's buffer of " << dialog.fileSize
+                      << " characters; the dialog fails\n";
         line.result("failed (the path does not fit)").word("(" + choice.source + ")");
         return 0;
     }
@@ -257,16 +260,19 @@ intptr_t GuiDialogs::showMessageBox(const SEMessageBox& box) {
     const std::string caption = box.caption != nullptr ? box.caption : "";
     const std::string text = box.text != nullptr ? box.text : "";
     const BoxButtons buttons = buttonsOf(box.style);
-    std::cout << "message box " << jsonString(caption) << ' ' << buttons.labels << '\n';
-    size_t start = 0;
-    while (start <= text.size()) {
-        const size_t end = text.find('\n', start);
-        std::cout << "  " << text.substr(start, end == std::string::npos ? std::string::npos : end - start)
-                  << '\n';
-        if (end == std::string::npos) break;
-        start = end + 1;
+    if (!quiet_) {
+        std::cout << "message box " << jsonString(caption) << ' ' << buttons.labels << '\n';
+        size_t start = 0;
+        while (start <= text.size()) {
+            const size_t end = text.find('\n', start);
+            std::cout << "  "
+                      << text.substr(start, end == std::string::npos ? std::string::npos : end - start)
+                      << '\n';
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+        std::cout.flush();
     }
-    std::cout.flush();
     callLine("MessageBox")
         .field("caption", jsonString(caption))
         .field("text", jsonString(text))

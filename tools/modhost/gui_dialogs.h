@@ -25,6 +25,8 @@ public:
     GuiDialogs(HostInstance& audio, Trace& trace, const std::string& folder, bool interactive);
 
     void queue(const Answer& answer) { answers_.push_back(answer); }
+    // Quiet: no notes on standard error and no message boxes on standard output (validate's many dialogs).
+    void setQuiet(bool quiet) { quiet_ = quiet; }
     // Whether `opcode` is one of the dialog and message box opcodes, which answer() takes.
     static bool handles(int32_t opcode);
     intptr_t answer(int32_t opcode, void* record);
@@ -53,4 +55,5 @@ private:
     bool interactive_;
     std::deque<Answer> answers_;
     uint32_t lastError_ = 0;  // what SE_GUI_DIALOG_ERROR answers: why the last dialog answered 0
+    bool quiet_ = false;
 };

@@ -19,7 +19,9 @@ std::string checkLifeCycle(const std::string& library);
 std::string checkProcessing(const std::string& library, float rate, int32_t blockSize, uint64_t seed);
 // The GUI object: open with flag 0 and 1, then paint, at sizes from 1x1 to 2000x1200.
 std::string checkGuiPaint(const std::string& library);
-// The GUI object under random mouse events with every key combination and random pin changes.
+// The GUI object under random mouse events with every key combination, random pin changes and button
+// releases, its file dialogs answered at random (cancel, a good path, a read-only or missing folder, a path
+// longer than any buffer), every path inside the check's folder.
 std::string checkGuiEvents(const std::string& library, uint64_t seed);
 
 // Random pin values for the checks: values outside every list, negative and huge floats, random texts.

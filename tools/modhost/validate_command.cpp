@@ -17,6 +17,7 @@
 #include "validate_checks.h"
 #include "validate_child.h"
 #include "validate_options.h"
+#include "validate_read_only.h"
 
 namespace {
 
@@ -90,6 +91,7 @@ CheckOutcome runInFolder(const Check& check, int timeoutSeconds) {
     std::string pattern = (std::filesystem::temp_directory_path() / "modhost-validate-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) return {false, "cannot make a folder for the check", 0.0};
     CheckOutcome outcome = runCheckInChild(check.body, pattern, timeoutSeconds);
+    readonlyfolder::release(pattern);  // a GUI check's, left read-only when its child did not finish
     std::error_code ignored;
     std::filesystem::remove_all(pattern, ignored);
     return outcome;

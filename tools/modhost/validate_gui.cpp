@@ -1,16 +1,26 @@
 // validate's GUI checks: the GUI object beside its audio object, as modhost gui drives them.
+#include <filesystem>
 #include <memory>
 
+#include "gui_dialogs.h"
 #include "gui_host.h"
 #include "validate_checks.h"
+#include "validate_read_only.h"
 
 namespace {
 
 // One instance: the audio object activated with every input at its default, and its GUI object.
 class GuiRun {
 public:
-    GuiRun(const Library& library, int32_t width, int32_t height) : audio_(library, trace_) {
+    // Dialogs are answered from the check's folder (the current one), quietly; file names the audio
+    // object is given are kept inside that folder.
+    GuiRun(const Library& library, int32_t width, int32_t height)
+        : audio_(library, trace_), dialogs_(audio_, trace_, ".", false) {
+        audio_.setFilesFolder(".");
+        audio_.confineFiles(true);
+        dialogs_.setQuiet(true);
         gui_ = std::make_unique<GuiHost>(library, audio_, trace_, width, height);
+        gui_->setDialogs(&dialogs_);
         for (const PinInfo& pin : audio_.pins().pins())
             if (pin.inAudioArray() && pin.isInput()) audio_.setValue(pin, gui_->storedValue(pin));
         audio_.setRate(48000.0f);
@@ -30,12 +40,55 @@ public:
 
     GuiHost& gui() { return *gui_; }
     HostInstance& audio() { return audio_; }
+    GuiDialogs& dialogs() { return dialogs_; }
 
 private:
     Trace trace_;
     HostInstance audio_;
+    GuiDialogs dialogs_;
     std::unique_ptr<GuiHost> gui_;
 };
+
+// The read-only folder of a check, writable again when the check ends.
+class ReadOnlyFolder {
+public:
+    ReadOnlyFolder() { readonlyfolder::make("."); }
+    ~ReadOnlyFolder() { readonlyfolder::release("."); }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+};
+
+// A dialog answer at random: a cancel, a file in the check's folder (one that exists, for a chance that
+// an open finds it), a file in the read-only folder or under a missing one, or a path longer than any
+// dialog buffer. Every path is relative, so it stays inside the check's folder.
+GuiDialogs::Answer randomAnswer(std::mt19937_64& random) {
+    GuiDialogs::Answer answer;
+    switch (std::uniform_int_distribution<int>(0, 5)(random)) {
+        case 0:
+            answer.cancel = true;
+            break;
+        case 1: {
+            std::error_code ignored;
+            for (const auto& entry : std::filesystem::directory_iterator(".", ignored))
+                if (entry.is_regular_file(ignored)) answer.path = entry.path().filename().string();
+            if (!answer.path.empty()) break;
+            [[fallthrough]];
+        }
+        case 2:
+            answer.path = "file" + std::to_string(std::uniform_int_distribution<int>(0, 3)(random));
+            break;
+        case 3:
+            answer.path = std::string(readonlyfolder::name) + "/file";
+            break;
+        case 4:
+            answer.path = "missing/file";
+            break;
+        default:
+            answer.path = std::string(5000, 'x');
+            break;
+    }
+    return answer;
+}
 
 }  // namespace
 
@@ -62,15 +115,22 @@ std::string checkGuiEvents(const std::string& library, uint64_t seed) {
     std::mt19937_64 random(seed);
     const int32_t width = 320;
     const int32_t height = 240;
+    const ReadOnlyFolder readOnly;
     GuiRun run(lib, width, height);
     run.gui().open(false);
     std::vector<const PinInfo*> pins;
-    for (const PinInfo& pin : run.audio().pins().pins())
+    std::vector<const PinInfo*> buttons;  // integer pins, whose release (0) may open a dialog
+    for (const PinInfo& pin : run.audio().pins().pins()) {
         if (pin.isInput() && !pin.isAudio()) pins.push_back(&pin);
+        if (pin.isInput() && (pin.declaration.kind == SE_KIND_BOOL || pin.declaration.kind == SE_KIND_INT))
+            buttons.push_back(&pin);
+    }
+    // One answer for each step is more than the dialogs take: none is left unanswered.
+    for (int step = 0; step < 600; ++step) run.dialogs().queue(randomAnswer(random));
     std::uniform_int_distribution<int32_t> x(-20, width + 20);
     std::uniform_int_distribution<int32_t> y(-20, height + 20);
     for (int step = 0; step < 600; ++step) {
-        const int choice = std::uniform_int_distribution<int>(0, 9)(random);
+        const int choice = std::uniform_int_distribution<int>(0, 10)(random);
         const int32_t keys = std::uniform_int_distribution<int32_t>(0, 15)(random);
         if (choice < 3)
             run.gui().mouse(SE_GUI_EV_MOUSE_DOWN, x(random), y(random), keys);
@@ -78,7 +138,13 @@ std::string checkGuiEvents(const std::string& library, uint64_t seed) {
             run.gui().mouse(SE_GUI_EV_MOUSE_MOVE, x(random), y(random), keys);
         else if (choice < 9)
             run.gui().mouse(SE_GUI_EV_MOUSE_UP, x(random), y(random), keys);
-        else if (!pins.empty()) {
+        else if (choice == 10 && !buttons.empty()) {
+            const PinInfo& pin =
+                *buttons[std::uniform_int_distribution<size_t>(0, buttons.size() - 1)(random)];
+            PinValue released;
+            released.kind = pin.declaration.kind;
+            run.gui().changePin(pin, released);
+        } else if (choice == 9 && !pins.empty()) {
             const PinInfo& pin = *pins[std::uniform_int_distribution<size_t>(0, pins.size() - 1)(random)];
             run.gui().changePin(pin, randomPinValue(pin, random));
         }

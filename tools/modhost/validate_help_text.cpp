@@ -22,7 +22,10 @@ Checks:
                       no allocator call inside the process routine
   gui open and paint  open with flag 0 and 1, paint from 1x1 to 2000x1200
   gui mouse and pins  random mouse events with every key combination, random
-                      pin changes
+                      pin changes and button releases; file dialogs answered
+                      at random: cancel, a file in the check's folder, one in
+                      a read-only or a missing folder, a path longer than any
+                      buffer
 
 Options:
   --seed N        first seed of the random events (1)
