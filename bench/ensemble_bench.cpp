@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "bench_host.h"
 #include "ensemble_module.h"
-
-extern "C" SEPlug* makeModule(int32_t index, int32_t kind, SEHostCallback callback, void* hostHandle);
+#include "per_sample_report.h"
 
 namespace {
 
@@ -16,52 +16,22 @@ using ensemble::RenderForm;
 
 constexpr int32_t blockSize = 1024;
 
-// The least a host does for the effect: three buffers, a clock, a pin count.
-struct BenchHost {
-    std::vector<float> buffers[3] = {std::vector<float>(blockSize), std::vector<float>(blockSize),
-                                     std::vector<float>(blockSize)};
-    int64_t clock = 0;
-    SEPlug* plug = nullptr;
-
-    static intptr_t callback(void* handle, int32_t opcode, int32_t index, intptr_t, void*, float) {
-        auto* host = static_cast<BenchHost*>(handle);
-        if (opcode == SE_HOST_PIN_TOTAL) return EnsembleModule::pinTotal;
-        if (opcode == SE_HOST_CURRENT_TIME) return static_cast<intptr_t>(host->clock);
-        if (opcode == SE_HOST_BUFFER_ADDRESS && index >= 0 && index < 3)
-            return reinterpret_cast<intptr_t>(host->buffers[index].data());
-        return 0;
-    }
-
-    explicit BenchHost(RenderForm form) {
-        plug = makeModule(0, SE_PLUG_AUDIO, &BenchHost::callback, this);
+// The effect in the bench host at 44.1 kHz, activated with both inputs streaming and a chord-like input.
+struct EnsembleBenchHost : BenchHost<EnsembleModule> {
+    explicit EnsembleBenchHost(RenderForm form) : BenchHost<EnsembleModule>(blockSize) {
         plug->dispatch(plug, SE_EV_RATE_CHANGE, 0, 0, nullptr, 44100.0f);
-        plug->dispatch(plug, SE_EV_BLOCK_CHANGE, 0, blockSize, nullptr, 0.0f);
         plug->dispatch(plug, SE_EV_ACTIVATE, 0, 0, nullptr, 0.0f);
-        plug->dispatch(plug, SE_EV_PIN_STATE, 0, SE_STATE_STREAMING, nullptr, 0.0f);
-        plug->dispatch(plug, SE_EV_PIN_STATE, 1, SE_STATE_STREAMING, nullptr, 0.0f);
+        pinState(0, SE_STATE_STREAMING);
+        pinState(1, SE_STATE_STREAMING);
         module().engine.form = form;
-        // A chord-like input: three detuned sines.
+        // Three detuned sines.
         for (int32_t i = 0; i < blockSize; ++i) {
             const auto t = static_cast<float>(i);
             buffers[0][static_cast<size_t>(i)] =
                 0.3f * (std::sin(0.0627f * t) + std::sin(0.0791f * t) + std::sin(0.0941f * t));
         }
     }
-    ~BenchHost() { plug->dispatch(plug, SE_EV_DISPOSE, 0, 0, nullptr, 0.0f); }
-    EnsembleModule& module() { return *static_cast<EnsembleModule*>(plug->object); }
-
-    void block() {
-        plug->process(plug, 0, blockSize);
-        clock += blockSize;
-    }
 };
-
-void reportPerSample(benchmark::State& state) {
-    state.SetItemsProcessed(state.iterations() * blockSize);
-    state.counters["ns_per_sample"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * blockSize * 1e-9,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
 
 // Renders blocks with the On/Off buffers of `patterns` in turn, after `warmUp` blocks of the first.
 // The host hands the module another On/Off buffer each block, as a host with its own buffers would.
@@ -70,7 +40,7 @@ void measure(benchmark::State& state, RenderForm form, std::vector<std::vector<f
         state.SkipWithError("no AVX2 on this processor");
         return;
     }
-    BenchHost host(form);
+    EnsembleBenchHost host(form);
     host.module().switchBuffer = patterns[0].data();
     for (int i = 0; i < warmUp; ++i) host.block();
     size_t next = 0;
@@ -81,7 +51,7 @@ void measure(benchmark::State& state, RenderForm form, std::vector<std::vector<f
         benchmark::DoNotOptimize(host.buffers[2].data());
         benchmark::ClobberMemory();
     }
-    reportPerSample(state);
+    reportPerSample(state, blockSize);
 }
 
 // On/Off held at 1 after the fade-in has run out: every sample runs the four voices.

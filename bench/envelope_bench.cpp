@@ -5,54 +5,29 @@
 #include <string>
 #include <vector>
 
+#include "bench_host.h"
 #include "envelope_module.h"
 #include "per_sample_report.h"
-
-extern "C" SEPlug* makeModule(int32_t index, int32_t kind, SEHostCallback callback, void* hostHandle);
 
 namespace {
 
 constexpr int32_t blockSize = 1024;
 
-// The least a host does for the walker: buffers, a clock, a pin count.
-struct BenchHost {
-    std::vector<float> buffers[3] = {std::vector<float>(blockSize), std::vector<float>(blockSize),
-                                     std::vector<float>(blockSize)};
-    int64_t clock = 0;
-    SEPlug* plug = nullptr;
-
-    static intptr_t callback(void* handle, int32_t opcode, int32_t index, intptr_t, void*, float) {
-        auto* host = static_cast<BenchHost*>(handle);
-        if (opcode == SE_HOST_PIN_TOTAL) return Module::pinTotal;
-        if (opcode == SE_HOST_CURRENT_TIME) return static_cast<intptr_t>(host->clock);
-        if (opcode == SE_HOST_BUFFER_ADDRESS) {
-            const int32_t slot = index == 0 ? 0 : index == 1 ? 1 : 2;
-            return reinterpret_cast<intptr_t>(host->buffers[slot].data());
-        }
-        return 0;
-    }
-
-    BenchHost(const char* shape, int16_t sustain, int16_t end, bool modulated, int16_t modulatedStage = 1) {
-        plug = makeModule(0, SE_PLUG_AUDIO, &BenchHost::callback, this);
+// The envelope in the bench host, with its shape and stage settings, activated with a streaming gate.
+struct EnvelopeBenchHost : BenchHost<Module> {
+    EnvelopeBenchHost(const char* shape, int16_t sustain, int16_t end, bool modulated,
+                      int16_t modulatedStage = 1)
+        : BenchHost<Module>(blockSize) {
         Module& m = module();
         m.sustainSeg = sustain;
         m.endSeg = end;
         m.modulatedSeg = modulated ? modulatedStage : 8;
         m.envParams = shape;
-        plug->dispatch(plug, SE_EV_BLOCK_CHANGE, 0, blockSize, nullptr, 0.0f);
         plug->dispatch(plug, SE_EV_ACTIVATE, 0, 0, nullptr, 0.0f);
-        plug->dispatch(plug, SE_EV_PIN_STATE, 0, SE_STATE_STREAMING, nullptr, 0.0f);
-        plug->dispatch(plug, SE_EV_PIN_STATE, 1, modulated ? SE_STATE_STREAMING : SE_STATE_ONE_OFF, nullptr,
-                       0.0f);
-        plug->dispatch(plug, SE_EV_PIN_STATE, 9, SE_STATE_ONE_OFF, nullptr, 0.0f);
+        pinState(0, SE_STATE_STREAMING);
+        pinState(1, modulated ? SE_STATE_STREAMING : SE_STATE_ONE_OFF);
+        pinState(9, SE_STATE_ONE_OFF);
         buffers[1].assign(blockSize, 0.25f);
-    }
-    ~BenchHost() { plug->dispatch(plug, SE_EV_DISPOSE, 0, 0, nullptr, 0.0f); }
-    Module& module() { return *static_cast<Module*>(plug->object); }
-
-    void block() {
-        plug->process(plug, 0, blockSize);
-        clock += blockSize;
     }
 };
 
@@ -63,7 +38,7 @@ constexpr const char* fourStages = "1.,0.0005,0.6,-0.0002,0.3,-0.0001,0.3,5000,0
 
 void runEnvelope(benchmark::State& state, const char* shape, bool modulated, int64_t gatePeriod,
                  bool perSample = false, int16_t modulatedStage = 1) {
-    BenchHost host(shape, 3, 4, modulated, modulatedStage);
+    EnvelopeBenchHost host(shape, 3, 4, modulated, modulatedStage);
     host.module().perSampleReference = perSample;
     // The module reads the buffer whose address it took at activation: fill that one, and only when
     // the gate changes, so the loop times the routine alone.
@@ -107,7 +82,7 @@ void BM_ModulatedGatePattern(benchmark::State& state) {
 
 // A finished envelope under a streaming gate of zeros: the walker runs from processIdle every block.
 void BM_IdleStreamingGate(benchmark::State& state) {
-    BenchHost host(endlessRamp, 3, 4, false);
+    EnvelopeBenchHost host(endlessRamp, 3, 4, false);
     host.buffers[0].assign(blockSize, 0.0f);
     for (int i = 0; i < 4; ++i) host.block();
     for (auto _ : state) {
