@@ -148,6 +148,7 @@ void GuiFuzzHost::setRandomValue(int32_t index, ByteReader& bytes) {
 }
 
 void GuiFuzzHost::run(ByteReader& bytes, int events) {
+    int paintsLeft = paintBudget;
     for (int event = 0; event < events && !bytes.empty(); ++event) {
         const uint8_t op = bytes.byte();
         switch (op % 8) {
@@ -156,7 +157,11 @@ void GuiFuzzHost::run(ByteReader& bytes, int events) {
                 break;
             case 1: {
                 const int32_t width = 1 + bytes.u16() % 2000;
-                paint(width, 1 + bytes.u16() % 2000);
+                const int32_t height = 1 + bytes.u16() % 2000;
+                if (paintsLeft > 0) {
+                    --paintsLeft;
+                    paint(width, height);
+                }
                 break;
             }
             case 2:

@@ -47,8 +47,11 @@ public:
     void queueAnswer(Answer answer) { answers_.push_back(answer); }
 
     int32_t pinCount() const { return static_cast<int32_t>(pins_.size()); }
-    // Decodes GUI events from `bytes` until they run out or `events` were sent.
+    // Decodes GUI events from `bytes` until they run out or `events` were sent. Paint events past the
+    // first `paintBudget` are decoded but not sent: a host paints once per redraw request, and a panel
+    // paint can draw up to a million ticks, so unbounded paints would make an input's cost its paints.
     void run(ByteReader& bytes, int events);
+    static constexpr int paintBudget = 16;
 
 private:
     struct Pin {
