@@ -13,8 +13,9 @@ template <class Function>
 const SEDrawingTable* tableWith(DeviceContext dc, Function SEDrawingTable::*member) {
     const auto* table = static_cast<const SEDrawingTable*>(dc);
     if (table == nullptr || table->magic != SE_DRAW_MAGIC) return nullptr;
-    // A table from an older host ends before the functions added later.
-    const SEDrawingTable probe{};
+    // A table from an older host ends before the functions added later. The probe only gives offsets;
+    // one static copy keeps a zeroed table from being built on every drawing call.
+    static const SEDrawingTable probe{};
     const auto end = static_cast<size_t>(reinterpret_cast<const char*>(&(probe.*member)) -
                                          reinterpret_cast<const char*>(&probe)) +
                      sizeof(Function);
