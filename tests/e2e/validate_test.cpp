@@ -54,6 +54,7 @@ TEST(ModhostValidate, EachFaultFailsItsCheckByName) {
         const char* finding;
     } cases[] = {
         {ALLOCATES_PATH, "allocator calls inside the process routine (processGain)"},
+        {LOCKS_PATH, "lock calls inside the process routine (processGain)"},
         {UNWRITTEN_PATH, "output samples left unwritten"},
     };
     for (const auto& c : cases) {

@@ -3,9 +3,11 @@
 se_add_deliverable(ValidateSound ${CMAKE_CURRENT_LIST_DIR}/fixtures/faulty_module.cpp)
 se_add_deliverable(ValidateAllocates ${CMAKE_CURRENT_LIST_DIR}/fixtures/faulty_module.cpp)
 target_compile_definitions(ValidateAllocates_core PRIVATE FAULT_ALLOCATES)
+se_add_deliverable(ValidateLocks ${CMAKE_CURRENT_LIST_DIR}/fixtures/faulty_module.cpp)
+target_compile_definitions(ValidateLocks_core PRIVATE FAULT_LOCKS)
 se_add_deliverable(ValidateUnwritten ${CMAKE_CURRENT_LIST_DIR}/fixtures/faulty_module.cpp)
 target_compile_definitions(ValidateUnwritten_core PRIVATE FAULT_UNWRITTEN)
-set_target_properties(ValidateSound ValidateAllocates ValidateUnwritten PROPERTIES
+set_target_properties(ValidateSound ValidateAllocates ValidateLocks ValidateUnwritten PROPERTIES
   PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/validate_fixtures)
 
 add_executable(modhost_validate_tests
@@ -19,7 +21,8 @@ target_compile_definitions(modhost_validate_tests PRIVATE
   SORBELIN_PATH="$<TARGET_FILE:Sorbelin>"
   SOUND_PATH="$<TARGET_FILE:ValidateSound>"
   ALLOCATES_PATH="$<TARGET_FILE:ValidateAllocates>"
+  LOCKS_PATH="$<TARGET_FILE:ValidateLocks>"
   UNWRITTEN_PATH="$<TARGET_FILE:ValidateUnwritten>")
 add_dependencies(modhost_validate_tests modhost Korvelle Miravent Sorbelin ValidateSound ValidateAllocates
-                 ValidateUnwritten)
+                 ValidateLocks ValidateUnwritten)
 gtest_discover_tests(modhost_validate_tests)

@@ -19,7 +19,7 @@ Checks:
                       inputs under random pin events at random offsets; every
                       output sample written unless announced constant, nothing
                       non-finite, AllowSuspend only once outputs are constant,
-                      no allocator call inside the process routine
+                      no allocator or lock call inside the process routine
   gui open and paint  open with flag 0 and 1, paint from 1x1 to 2000x1200
   gui mouse and pins  random mouse events with every key combination, random
                       pin changes and button releases; file dialogs answered

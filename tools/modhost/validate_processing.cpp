@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "alloc_counter.h"
+#include "lock_counter.h"
 #include "host_instance.h"
 #include "validate_checks.h"
 
@@ -29,8 +30,10 @@ const char* phaseName(Phase phase) {
 // Counting runs while the module's code does: HostInstance pauses it while modhost answers a callback.
 void beforeRoutine() {
     alloccount::begin();
+    lockcount::begin();
 }
 void afterRoutine() {
+    lockcount::end();
     alloccount::end();
 }
 
@@ -144,11 +147,16 @@ private:
         const int64_t unwrittenBefore = host_.unwrittenSamples();
         const int64_t start = host_.clock();
         alloccount::reset();
+        lockcount::reset();
         host_.process(offset, count);
+        const uint64_t lockCalls = lockcount::end();
         const uint64_t allocatorCalls = alloccount::end();
         if (allocatorCalls > 0)
             return std::to_string(allocatorCalls) + " allocator calls inside the process routine (" +
                    host_.routineName() + ")";
+        if (lockCalls > 0)
+            return std::to_string(lockCalls) + " lock calls inside the process routine (" + host_.routineName() +
+                   ")";
         if (const int64_t unwritten = host_.unwrittenSamples() - unwrittenBefore; unwritten > 0)
             return std::to_string(unwritten) + " output samples left unwritten in [" + std::to_string(start) +
                    ", " + std::to_string(start + count) + ") without being announced constant";
