@@ -3,9 +3,10 @@
 // (which see every allocation, operator new's included). Modules resolve these symbols to modhost's.
 #include "alloc_counter.h"
 
-#include <atomic>
 #include <cstddef>
 #include <new>
+
+#include "call_counter.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define SE_COUNT_WITH_SANITIZER_HOOKS 1
@@ -17,11 +18,11 @@
 
 namespace {
 
-std::atomic<bool> counting{false};
-std::atomic<uint64_t> calls{0};
+// Constant-initialised, so it counts correctly even for calls made before main.
+CallCounter counter;
 
 inline void note() {
-    if (counting.load(std::memory_order_relaxed)) calls.fetch_add(1, std::memory_order_relaxed);
+    counter.note();
 }
 
 }  // namespace
@@ -29,16 +30,15 @@ inline void note() {
 namespace alloccount {
 
 void reset() {
-    calls.store(0, std::memory_order_relaxed);
+    counter.reset();
 }
 
 void begin() {
-    counting.store(true, std::memory_order_seq_cst);
+    counter.begin();
 }
 
 uint64_t end() {
-    counting.store(false, std::memory_order_seq_cst);
-    return calls.load(std::memory_order_relaxed);
+    return counter.end();
 }
 
 }  // namespace alloccount

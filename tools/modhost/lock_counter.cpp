@@ -7,17 +7,18 @@
 #include <pthread.h>
 #include <semaphore.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
+#include "call_counter.h"
+
 namespace {
 
-std::atomic<bool> counting{false};
-std::atomic<uint64_t> calls{0};
+// Constant-initialised, so it counts correctly even for calls made before main.
+CallCounter counter;
 
 inline void note() {
-    if (counting.load(std::memory_order_relaxed)) calls.fetch_add(1, std::memory_order_relaxed);
+    counter.note();
 }
 
 // The C library's call of that name, looked up on first use. No static guard: a guard may itself take
@@ -41,16 +42,15 @@ Function real(std::atomic<void*>& slot, const char* name) {
 namespace lockcount {
 
 void reset() {
-    calls.store(0, std::memory_order_relaxed);
+    counter.reset();
 }
 
 void begin() {
-    counting.store(true, std::memory_order_seq_cst);
+    counter.begin();
 }
 
 uint64_t end() {
-    counting.store(false, std::memory_order_seq_cst);
-    return calls.load(std::memory_order_relaxed);
+    return counter.end();
 }
 
 }  // namespace lockcount
