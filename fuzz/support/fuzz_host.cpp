@@ -12,6 +12,8 @@
 
 #include <stdlib.h>
 
+#include "private_folder.h"
+
 extern "C" SEPlug* makeModule(int32_t index, int32_t kind, SEHostCallback callback, void* hostHandle);
 
 namespace {
@@ -22,21 +24,8 @@ constexpr uint32_t guiMessageIds[] = {SE_FOURCC('s', 'a', 'v', 'e'), SE_FOURCC('
 // Every file a module is told to write lands in one private folder, whatever the fuzzed name, under one
 // of 64 names (so millions of runs leave 64 files, removed at exit); a name too long for the module's
 // buffers stays too long.
-// The folder's name lives in a plain buffer, so the clean-up at exit never meets a destroyed string.
-char folderName[] = "/tmp/se_fuzz_files_XXXXXX";
-
 const char* fuzzFolder() {
-    static const char* const folder = [] {
-        if (mkdtemp(folderName) == nullptr) {
-            std::fprintf(stderr, "fuzz host: cannot make a private folder\n");
-            std::abort();
-        }
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(folderName, ignored);
-        });
-        return static_cast<const char*>(folderName);
-    }();
+    static const char* const folder = fuzzfolder::make("se_fuzz_files", nullptr);
     return folder;
 }
 

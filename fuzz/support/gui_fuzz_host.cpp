@@ -13,6 +13,8 @@
 #include <functional>
 #include <iterator>
 
+#include "private_folder.h"
+
 extern "C" SEPlug* makeModule(int32_t index, int32_t kind, SEHostCallback callback, void* hostHandle);
 
 namespace {
@@ -21,9 +23,6 @@ namespace {
 constexpr uint32_t audioMessageIds[] = {SE_FOURCC('s', 'a', 'v', 'e'), SE_FOURCC('f', 'i', 'l', 'e'),
                                         SE_FOURCC('r', 'd', 'o', 'n'), SE_FOURCC('u', 'e', 'r', 'r'),
                                         SE_FOURCC('o', 'p', 'e', 'n'), SE_FOURCC('n', 'o', 'p', 'e')};
-
-// A plain buffer, so the clean-up at exit never meets a destroyed string.
-char folderName[] = "/tmp/se_fuzz_gui_XXXXXX";
 
 void fail(const char* what) {
     std::fprintf(stderr, "gui fuzz host: %s\n", what);
@@ -51,16 +50,13 @@ intptr_t noAnswer(void*, int32_t, int32_t, intptr_t, void*, float) {
 
 const std::string& GuiFuzzHost::folder() {
     static const std::string made = [] {
-        if (mkdtemp(folderName) == nullptr) fail("cannot make a private folder");
-        std::atexit([] {
-            chmod((std::string(folderName) + "/ro").c_str(), 0755);
-            std::error_code ignored;
-            std::filesystem::remove_all(folderName, ignored);
+        // The read-only folder gets its write permission back first, so that it can be removed.
+        const std::string folder = fuzzfolder::make("se_fuzz_gui", [](const char* path) {
+            chmod((std::string(path) + "/ro").c_str(), 0755);
         });
         // Without write permission: it stops a save unless we run as root, where the write lands in it.
-        const std::string readOnly = std::string(folderName) + "/ro";
-        if (mkdir(readOnly.c_str(), 0555) != 0) fail("cannot make the read-only folder");
-        return std::string(folderName);
+        if (mkdir((folder + "/ro").c_str(), 0555) != 0) fail("cannot make the read-only folder");
+        return folder;
     }();
     return made;
 }
