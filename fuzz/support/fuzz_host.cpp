@@ -1,6 +1,8 @@
 // The fuzz host's event decoding, host answers and output check.
 #include "fuzz_host.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -9,8 +11,6 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-
-#include <stdlib.h>
 
 #include "private_folder.h"
 

@@ -51,9 +51,8 @@ intptr_t noAnswer(void*, int32_t, int32_t, intptr_t, void*, float) {
 const std::string& GuiFuzzHost::folder() {
     static const std::string made = [] {
         // The read-only folder gets its write permission back first, so that it can be removed.
-        const std::string folder = fuzzfolder::make("se_fuzz_gui", [](const char* path) {
-            chmod((std::string(path) + "/ro").c_str(), 0755);
-        });
+        const std::string folder = fuzzfolder::make(
+            "se_fuzz_gui", [](const char* path) { chmod((std::string(path) + "/ro").c_str(), 0755); });
         // Without write permission: it stops a save unless we run as root, where the write lands in it.
         if (mkdir((folder + "/ro").c_str(), 0555) != 0) fail("cannot make the read-only folder");
         return folder;

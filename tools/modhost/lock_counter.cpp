@@ -110,7 +110,8 @@ int pthread_cond_wait(pthread_cond_t* condition, pthread_mutex_t* mutex) {
 int pthread_cond_timedwait(pthread_cond_t* condition, pthread_mutex_t* mutex, const timespec* until) {
     note();
     static std::atomic<void*> slot{nullptr};
-    return real<int (*)(pthread_cond_t*, pthread_mutex_t*, const timespec*)>(slot, "pthread_cond_timedwait")(condition, mutex, until);
+    return real<int (*)(pthread_cond_t*, pthread_mutex_t*, const timespec*)>(slot, "pthread_cond_timedwait")(
+        condition, mutex, until);
 }
 int sem_wait(sem_t* semaphore) {
     note();

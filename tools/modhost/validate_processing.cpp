@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "alloc_counter.h"
-#include "lock_counter.h"
 #include "host_instance.h"
+#include "lock_counter.h"
 #include "validate_checks.h"
 
 namespace {
@@ -155,8 +155,8 @@ private:
             return std::to_string(allocatorCalls) + " allocator calls inside the process routine (" +
                    host_.routineName() + ")";
         if (lockCalls > 0)
-            return std::to_string(lockCalls) + " lock calls inside the process routine (" + host_.routineName() +
-                   ")";
+            return std::to_string(lockCalls) + " lock calls inside the process routine (" +
+                   host_.routineName() + ")";
         if (const int64_t unwritten = host_.unwrittenSamples() - unwrittenBefore; unwritten > 0)
             return std::to_string(unwritten) + " output samples left unwritten in [" + std::to_string(start) +
                    ", " + std::to_string(start + count) + ") without being announced constant";
