@@ -6,8 +6,6 @@
 #include <cstddef>
 #include <new>
 
-#include "call_counter.h"
-
 #if defined(__SANITIZE_ADDRESS__)
 #define SE_COUNT_WITH_SANITIZER_HOOKS 1
 #elif defined(__has_feature)
@@ -19,29 +17,17 @@
 namespace {
 
 // Constant-initialised, so it counts correctly even for calls made before main.
-CallCounter counter;
+CallCounter calls;
 
 inline void note() {
-    counter.note();
+    calls.note();
 }
 
 }  // namespace
 
-namespace alloccount {
-
-void reset() {
-    counter.reset();
+CallCounter& alloccount::counter() {
+    return calls;
 }
-
-void begin() {
-    counter.begin();
-}
-
-uint64_t end() {
-    return counter.end();
-}
-
-}  // namespace alloccount
 
 #if defined(SE_COUNT_WITH_SANITIZER_HOOKS)
 

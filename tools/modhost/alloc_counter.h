@@ -1,15 +1,12 @@
 // Counts calls to the allocator (malloc family, operator new and delete) while a module's routine runs.
 #pragma once
 
-#include <cstdint>
+#include "call_counter.h"
 
 namespace alloccount {
 
-// Starts or resumes counting; every allocation or free on any thread from now on is counted.
-void begin();
-// Stops counting and gives the number of calls counted since the last reset().
-uint64_t end();
-void reset();
+// Counts every allocation or free on any thread while it is switched on.
+CallCounter& counter();
 // How this build counts: "allocator replacement" or "sanitizer hooks".
 const char* method();
 

@@ -10,15 +10,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "call_counter.h"
-
 namespace {
 
 // Constant-initialised, so it counts correctly even for calls made before main.
-CallCounter counter;
+CallCounter calls;
 
 inline void note() {
-    counter.note();
+    calls.note();
 }
 
 // The C library's call of that name, looked up on first use. No static guard: a guard may itself take
@@ -39,21 +37,9 @@ Function real(std::atomic<void*>& slot, const char* name) {
 
 }  // namespace
 
-namespace lockcount {
-
-void reset() {
-    counter.reset();
+CallCounter& lockcount::counter() {
+    return calls;
 }
-
-void begin() {
-    counter.begin();
-}
-
-uint64_t end() {
-    return counter.end();
-}
-
-}  // namespace lockcount
 
 extern "C" {
 

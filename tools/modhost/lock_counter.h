@@ -2,14 +2,11 @@
 // variables, semaphores) while a module's routine runs.
 #pragma once
 
-#include <cstdint>
+#include "call_counter.h"
 
 namespace lockcount {
 
-// Starts or resumes counting; every lock call on any thread from now on is counted.
-void begin();
-// Stops counting and gives the number of calls counted since the last reset().
-uint64_t end();
-void reset();
+// Counts every lock call on any thread while it is switched on.
+CallCounter& counter();
 
 }  // namespace lockcount

@@ -29,12 +29,12 @@ const char* phaseName(Phase phase) {
 
 // Counting runs while the module's code does: HostInstance pauses it while modhost answers a callback.
 void beforeRoutine() {
-    alloccount::begin();
-    lockcount::begin();
+    alloccount::counter().begin();
+    lockcount::counter().begin();
 }
 void afterRoutine() {
-    lockcount::end();
-    alloccount::end();
+    lockcount::counter().end();
+    alloccount::counter().end();
 }
 
 class ProcessingRun {
@@ -146,11 +146,11 @@ private:
         fillStreams(offset, count);
         const int64_t unwrittenBefore = host_.unwrittenSamples();
         const int64_t start = host_.clock();
-        alloccount::reset();
-        lockcount::reset();
+        alloccount::counter().reset();
+        lockcount::counter().reset();
         host_.process(offset, count);
-        const uint64_t lockCalls = lockcount::end();
-        const uint64_t allocatorCalls = alloccount::end();
+        const uint64_t lockCalls = lockcount::counter().end();
+        const uint64_t allocatorCalls = alloccount::counter().end();
         if (allocatorCalls > 0)
             return std::to_string(allocatorCalls) + " allocator calls inside the process routine (" +
                    host_.routineName() + ")";
