@@ -236,6 +236,25 @@ TEST_F(EnvelopeFiles, ReadOnlyFoldersAndFilesAreRefusedUntilAnotherNameIsChosen)
     EXPECT_EQ(host.textsSentTo(editorpin::fileName), std::vector<std::string>{"other"});
 }
 
+// Saves a plain write allows are made: a writable file in a folder that takes no new file is written in
+// place, and a name as long as the system takes (255 bytes with the extension) is saved.
+TEST_F(EnvelopeFiles, SavesTheSystemAllowsAreMade) {
+    const std::string lockedFolder = folder.file("locked");
+    std::filesystem::create_directory(lockedFolder);
+    writeBytes(lockedFolder + "/kept.qv8", std::vector<uint8_t>(148, 0x11));
+    if (!folder.makeReadOnly(lockedFolder)) GTEST_SKIP() << "this system cannot make folders read-only";
+    const std::string longName(251, 'n');
+    editor().shape = editedShape();
+    dialogs.confirm(lockedFolder + "/kept");
+    press(editorpin::save);
+    dialogs.confirm(folder.file(longName));
+    press(editorpin::save);
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_EQ(readBytes(lockedFolder + "/kept.qv8"), bytesOf(editor().shape));
+    EXPECT_EQ(readBytes(folder.file(longName + ".qv8")), bytesOf(editor().shape));
+    EXPECT_EQ(host.textsSentTo(editorpin::fileName), (std::vector<std::string>{"kept", longName}));
+}
+
 TEST_F(EnvelopeFiles, APathWithoutRoomForTheExtensionIsRefusedNotCut) {
     // Folders deep enough that the chosen path has 295 or 296 characters before its extension.
     std::string deep = folder.path();

@@ -317,6 +317,23 @@ TEST_F(PatternFiles, AReadOnlyFileSendsRdonAndStaysAsItWas) {
     EXPECT_EQ(folder.contents(), std::vector<std::string>{"kept.qvw"});
 }
 
+// Saves a plain write allows are made: a writable file in a folder that takes no new file is written in
+// place, and a name as long as the system takes (255 bytes) is saved.
+TEST_F(PatternFiles, SavesTheSystemAllowsAreMade) {
+    const std::string locked = folder.file("locked");
+    std::filesystem::create_directory(locked);
+    writeBytes(locked + "/kept.qvw", floatBytes({90, 0, 5, 6}));
+    if (!folder.makeReadOnly(locked)) GTEST_SKIP() << "cannot make a folder read-only here";
+    recordPoints(3);
+    const std::vector<uint8_t> recording = floatBytes({120, 0, 0, -0.0f, 442, -442, 884, -884});
+    const std::string longName = std::string(251, 'n') + ".qvw";
+    guiSave(r, locked + "/kept.qvw");
+    guiSave(r, folder.file(longName));
+    EXPECT_TRUE(messagesToGui(r).empty());
+    EXPECT_EQ(readBytes(locked + "/kept.qvw"), recording);
+    EXPECT_EQ(readBytes(folder.file(longName)), recording);
+}
+
 TEST_F(PatternFiles, OtherFailuresSendUerrWithTheSystemsCode) {
     guiSave(r, folder.file("no-such-folder/x.qvw"));
     guiSave(r, folder.path());
