@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "recorder_module.h"
 #include "replace_file.h"
@@ -56,10 +57,11 @@ void RecorderModule::onSaveButton() {
 }
 
 void RecorderModule::requestSave() {
-    if (mode == Recording) {
-        mode = Idle;
-        recordedLength = position - 2;
-    }
+    if (mode == Recording) mode = Idle;
+    // The save writes the take the module holds. A recording (or load) whose stop or playback step has
+    // not run yet holds position - 2 floats, which that step would take as the length; a recording asked
+    // for but not yet started has stored nothing, and the take is still the one before.
+    if (lastMode == Recording) recordedLength = position - 2;
     sendText(saveId, patternPath);
 }
 
@@ -69,8 +71,10 @@ void RecorderModule::onGuiMessage(uint32_t id, int32_t byteCount, const void* da
     const size_t length =
         text != nullptr && byteCount > 0 ? strnlen(text, static_cast<size_t>(byteCount)) : 0;
     if (length >= static_cast<size_t>(pathSize)) {
-        // Cutting the name would save to another file than the one chosen: refuse it instead.
+        // Cutting the name would save to another file than the one chosen: refuse it instead, as a
+        // failed save.
         reportWriteError(platform::nameTooLongError());
+        failedSaveName_ = lastPathPart(std::string(text, length).c_str());
         return;
     }
     saving = true;
@@ -91,7 +95,7 @@ void RecorderModule::reportWriteError(const platform::FileError& error) {
 }
 
 void RecorderModule::writePattern() {
-    failedSavePath_[0] = '\0';
+    failedSaveName_.clear();
     if (pattern == nullptr) {
         saving = false;
         return;
@@ -107,7 +111,7 @@ void RecorderModule::writePattern() {
     const platform::FileError error = platform::replaceFile(*files_, patternPath, pattern.get(), bytes);
     if (error.kind != platform::FileError::Kind::none) {
         reportWriteError(error);
-        std::memcpy(failedSavePath_, patternPath, sizeof failedSavePath_);
+        failedSaveName_ = lastPathPart(patternPath);
     }
     saving = false;
 }
@@ -117,9 +121,9 @@ void RecorderModule::onFileName() {
     // may have ".qvw" appended). After a failed one that name is the file that could not be replaced,
     // wherever the host finds it, and loading it would put the file's old pattern in place of the one
     // not yet saved.
-    const bool namesTheFailedSave = failedSavePath_[0] != '\0' && fileName != nullptr &&
-                                    sameName(fileName, lastPathPart(failedSavePath_));
-    failedSavePath_[0] = '\0';
+    const bool namesTheFailedSave =
+        !failedSaveName_.empty() && fileName != nullptr && sameName(fileName, failedSaveName_.c_str());
+    failedSaveName_.clear();
     if (fileName == nullptr || fileName[0] == '\0') {
         clearPattern();
         return;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "files.h"
 #include "se_module_base.h"
@@ -142,8 +143,9 @@ private:
     void sendText(uint32_t id, const char* text);
 
     double hostTempo_ = 120.0;  // T of the current block
-    // The path of the last save when it failed, kept until the next File Name event.
-    char failedSavePath_[pathSize] = {};
+    // The file name (without folders) of the last save when it failed, kept until the next File Name
+    // event; empty after a successful one.
+    std::string failedSaveName_;
     platform::Files* files_;
     bool counted_ = false;  // this object is in the process-wide count of activated instances
 };

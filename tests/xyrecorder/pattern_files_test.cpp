@@ -67,14 +67,18 @@ struct PatternFiles : ::testing::Test {
     }
     // Records `points` distinct points (X = 442 k, Y = -442 k) and ends the recording with Record.
     void recordPoints(int points) {
+        recordPointsAndRelease(points, record);
+        r.run(1);
+    }
+    // The same, ending the recording with `button`; the engine has not yet seen the release.
+    void recordPointsAndRelease(int points, Pin button) {
         r.press(record);
         const int64_t start = r.host.clock;
         r.run(442 * (points - 1) + 1, [start](int64_t clock) {
             const auto v = static_cast<float>(clock - start);
             return std::pair{v, -v};
         });
-        r.press(record);
-        r.run(1);
+        r.press(button);
     }
     // Sets File Name as the GUI object does after a dialog; the host resolves it to `path`.
     void chooseFile(const std::string& path) {
@@ -143,6 +147,42 @@ TEST_F(PatternFiles, SaveWhileRecordingEndsTheRecordingAndKeepsWhatWasRecorded) 
     // The engine then runs its stop sequence.
     const Frames f = r.run(2);
     EXPECT_EQ(f.rec[0], 0.0f);
+}
+
+// A save that comes before the engine has seen a release or a load (a host that delivers both events
+// before a block, or does not process while stopped) writes the take the module holds, and the load
+// that follows the save gives it back.
+TEST_F(PatternFiles, ASaveRightAfterAReleaseOrALoadWritesTheTakeTheModuleHolds) {
+    const std::vector<uint8_t> take = floatBytes({120, 0, 0, -0.0f, 442, -442, 884, -884, 1326, -1326});
+    const std::string path = folder.file("take.qvw");
+    const auto saveAtOnce = [&] {
+        r.host.filePath = path;
+        r.press(save);
+        guiSave(r, path);
+        const std::vector<uint8_t> saved = readBytes(path);
+        chooseFile(path);  // the File Name update after the save loads the saved file back
+        r.run(1);
+        return saved;
+    };
+    recordPointsAndRelease(4, record);
+    EXPECT_EQ(saveAtOnce(), take) << "Record released";
+    EXPECT_EQ(r.module().recordedLength, 8);
+
+    recordPointsAndRelease(4, play);
+    EXPECT_EQ(saveAtOnce(), take) << "Play released";
+
+    const std::vector<uint8_t> loaded = floatBytes({60, 0, 1, 2, 3, 4, 5, 6});
+    writeBytes(folder.file("loaded.qvw"), loaded);
+    chooseFile(folder.file("loaded.qvw"));
+    EXPECT_EQ(saveAtOnce(), loaded) << "a file loaded";
+
+    // A recording asked for while a take plays has stored nothing yet: the take is still the one before.
+    recordPoints(4);
+    r.press(play);
+    r.run(600);
+    r.press(record);
+    EXPECT_EQ(saveAtOnce(), take) << "Record released while playing";
+    EXPECT_EQ(r.module().recordedLength, 8);
 }
 
 TEST_F(PatternFiles, ALoadedFilePlaysFromStartAdjToEndAdj) {
