@@ -83,11 +83,8 @@ void RecorderModule::armedSample(float x, float y, int64_t time) {
         moveCount = 0;
     }
     // The outputs stop being written: they are announced constant if playback or its hold left them
-    // announced changing.
-    if (lastMode == Playing || lastMode == Stopping) {
-        announceOutput(xOutPosition, SE_STATE_ONE_OFF, time);
-        announceOutput(yOutPosition, SE_STATE_ONE_OFF, time);
-    }
+    // announced changing, or if nothing announced them yet.
+    if (lastMode == Playing || lastMode == Stopping || !outputsAnnounced_) announceOutputsConstant(time);
     if (lastMode == Playing) {
         previousX = x;
         previousY = y;
@@ -109,10 +106,7 @@ void RecorderModule::recordingSample(float x, float y, int64_t time) {
         recordedLength = 2;
         indicatorLevel = 1.0f;
         announceOutput(recIndicatorPosition, SE_STATE_ONE_OFF, time);
-        if (lastMode == Playing || lastMode == Stopping) {
-            announceOutput(xOutPosition, SE_STATE_ONE_OFF, time);
-            announceOutput(yOutPosition, SE_STATE_ONE_OFF, time);
-        }
+        if (lastMode == Playing || lastMode == Stopping || !outputsAnnounced_) announceOutputsConstant(time);
         lastMode = Recording;
         sameCount = 0;
     }
@@ -158,6 +152,7 @@ void RecorderModule::playingSample(int32_t i, int64_t time) {
         stepCounter = pointPeriod;
         announceOutput(xOutPosition, SE_STATE_STREAMING, time);
         announceOutput(yOutPosition, SE_STATE_STREAMING, time);
+        outputsAnnounced_ = true;
         lastMode = Playing;
     }
     if (stepCounter >= pointPeriod) {
@@ -217,15 +212,26 @@ void RecorderModule::idleSample(int32_t i, int64_t time) {
             yOut[i] = currentY;
             if (holdCountdown == 0) {
                 lastMode = Idle;
-                announceOutput(xOutPosition, SE_STATE_ONE_OFF, time);
-                announceOutput(yOutPosition, SE_STATE_ONE_OFF, time);
+                announceOutputsConstant(time);
                 allowSuspend();
             }
             break;
         }
         default:
+            // Idle from the start (Play or Record pressed and released before the first block): the
+            // start-up playback never ran, so the outputs are announced constant once, as its stop would.
+            if (!outputsAnnounced_) {
+                announceOutput(recIndicatorPosition, SE_STATE_ONE_OFF, time);
+                announceOutputsConstant(time);
+            }
             break;
     }
+}
+
+void RecorderModule::announceOutputsConstant(int64_t time) {
+    announceOutput(xOutPosition, SE_STATE_ONE_OFF, time);
+    announceOutput(yOutPosition, SE_STATE_ONE_OFF, time);
+    outputsAnnounced_ = true;
 }
 
 void RecorderModule::setPlaybackIncrement() {

@@ -288,6 +288,41 @@ TEST(RecorderEngine, RecordingOrArmingAnnouncesTheOutputsConstant) {
     }
 }
 
+// Record or Play pressed and released before the first block: the start-up playback never runs, so X Out
+// and Y Out are never written; they are announced constant at the first sample instead, and Rec
+// Indicator with them.
+TEST(RecorderEngine, AButtonReleasedBeforeTheFirstBlockAnnouncesTheOutputsConstant) {
+    struct Case {
+        const char* what;
+        std::vector<Pin> presses;
+        bool startOnMove;
+        Mode mode;
+    };
+    const Case cases[] = {{"Record", {record}, false, Mode::Recording},
+                          {"Record, arming", {record}, true, Mode::Armed},
+                          {"Play", {play}, false, Mode::Idle},
+                          {"Record twice", {record, record}, false, Mode::Idle}};
+    for (const Case& c : cases) {
+        for (int32_t block : {1, 64}) {
+            RecorderHost r;
+            r.start(block);
+            r.set(startRecOnMove, c.startOnMove);
+            for (Pin button : c.presses) r.press(button);
+            const int64_t start = r.host.clock;
+            const Frames f = r.run(300, still(3.0f, 4.0f));
+            EXPECT_EQ(r.module().mode, c.mode) << c.what;
+            std::vector<std::tuple<int32_t, intptr_t, intptr_t>> announced;  // pin, state, time from start
+            for (const FakeHost::Call& call : r.calls(SE_HOST_ANNOUNCE_OUTPUT))
+                announced.push_back({call.index, call.value, call.pointer - static_cast<intptr_t>(start)});
+            EXPECT_EQ(announced, (std::vector<std::tuple<int32_t, intptr_t, intptr_t>>{
+                                     {recPosition, 1, 0}, {xOutPosition, 1, 0}, {yOutPosition, 1, 0}}))
+                << c.what << ", blocks of " << block;
+            for (size_t i = 0; i < f.x.size(); ++i)
+                ASSERT_TRUE(unwritten(f.x[i]) && unwritten(f.y[i])) << c.what << i;
+        }
+    }
+}
+
 TEST(RecorderEngine, SuspensionWaitsForTheStopStep) {
     // One-sample blocks: every stop lands on the last sample of a block.
     RecorderHost r;
