@@ -2,6 +2,7 @@
 // object, writing the buffer whole or not at all, and loading a file into the buffer.
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <string>
@@ -34,6 +35,14 @@ bool sameName(const char* text, const char* name) {
     const size_t length = std::strlen(typed);
     return std::strcmp(typed, name) == 0 ||
            (std::strncmp(typed, name, length) == 0 && std::strcmp(name + length, ".qvw") == 0);
+}
+
+// Whether every value a load brings into the buffer from index 2 on (the points) is a finite number. The
+// tempo word and the reserved word are not played, and are taken as they are.
+bool playsOnlyNumbers(const float* values, size_t count) {
+    for (size_t k = 2; k < count; ++k)
+        if (!std::isfinite(values[k])) return false;
+    return true;
 }
 
 }  // namespace
@@ -148,20 +157,40 @@ void RecorderModule::loadPattern() {
     if (!files.size(file, size)) size = 0;
     // Sizes are 32-bit, as the file calls report them; beyond that the file is read as far as it goes.
     const uint64_t bytes = std::min<uint64_t>(size, UINT32_MAX);
-    if (bytes > 4 * static_cast<uint64_t>(capacity)) {
-        const auto floats = static_cast<int32_t>(bytes / 4);
-        // Without memory for a larger buffer the file is read as far as the present one holds.
-        if (float* larger = new (std::nothrow) float[static_cast<size_t>(floats)]()) {
-            pattern.reset(larger);
-            capacity = floats;
-            lastPairStart = capacity - 2;
+    // A file larger than the buffer comes into a new one of its size, zeroed; without memory for it the
+    // file is read as far as the present buffer holds.
+    std::unique_ptr<float[]> larger;
+    if (bytes > 4 * static_cast<uint64_t>(capacity))
+        larger.reset(new (std::nothrow) float[static_cast<size_t>(bytes / 4)]());
+    const uint64_t bufferBytes = larger != nullptr ? bytes / 4 * 4 : 4 * static_cast<uint64_t>(capacity);
+    const auto room = static_cast<uint32_t>(std::min(bufferBytes, bytes));
+    const size_t touched = (static_cast<size_t>(room) + 3) / 4;  // floats the read may change
+    // The file is read beside the buffer, over a copy of what it replaces, and takes its place only when
+    // every point it brings is a number: a refused file leaves the buffer as it was.
+    std::unique_ptr<float[]> staging;
+    if (larger == nullptr) {
+        staging.reset(new (std::nothrow) float[std::max<size_t>(touched, 1)]);
+        if (staging == nullptr) {
+            files.close(file);
+            return;
         }
+        std::copy(pattern.get(), pattern.get() + touched, staging.get());
     }
+    float* const incoming = larger != nullptr ? larger.get() : staging.get();
     uint32_t read = 0;
-    const auto room =
-        static_cast<uint32_t>(std::min<uint64_t>(4 * static_cast<uint64_t>(capacity), UINT32_MAX));
-    files.read(file, pattern.get(), room, read);  // a short or failed read is not reported
+    files.read(file, incoming, room, read);  // a short or failed read is not reported
     files.close(file);
+    const size_t changed = (static_cast<size_t>(read) + 3) / 4;
+    // Points that are not numbers would play as outputs that are not numbers: such a file is ignored,
+    // as one that cannot be opened.
+    if (!playsOnlyNumbers(incoming, changed)) return;
+    if (larger != nullptr) {
+        pattern = std::move(larger);
+        capacity = static_cast<int32_t>(bytes / 4);
+        lastPairStart = capacity - 2;
+    } else {
+        std::copy(staging.get(), staging.get() + changed, pattern.get());
+    }
 
     position = static_cast<int32_t>(read / 4);
     lastMode = Recording;  // playback starts at the next sample, with the range of the loaded length

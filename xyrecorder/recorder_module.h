@@ -129,6 +129,8 @@ private:
     void playingSample(int32_t i, int64_t time);
     void idleSample(int32_t i, int64_t time);
     void endRecording(int64_t time);
+    // The per-sample step of the ramp from `current` towards `next`.
+    float rampSlope(float next, float current) const;
     // X Out and Y Out announced constant from sample `time` on.
     void announceOutputsConstant(int64_t time);
     // m from the speed factor, the playback reference and the block's host tempo.

@@ -321,6 +321,43 @@ TEST_F(PatternFiles, BrokenFilesStayInsideTheBuffer) {
     }
 }
 
+// A file with a point that is not a number (NaN or an infinity, X or Y, anywhere) is ignored as one that
+// cannot be opened: the buffer, the mode and the range stay, and no "file" is sent. The tempo word and
+// the reserved word are not points and are taken as they are.
+TEST_F(PatternFiles, FilesWithPointsThatAreNotNumbersAreIgnored) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    recordPoints(3);
+    const std::vector<float> before(r.module().pattern.get(), r.module().pattern.get() + r.module().capacity);
+    std::vector<float> large(20001, 0.5f);
+    large[0] = 120.0f;
+    large[19999] = -inf;
+    const std::vector<std::vector<float>> refused = {
+        {120, 0, nan, 1}, {120, 0, 1, inf}, {120, 0, 1, 2, 3, 4, -inf, 5}, {120, 0, 1, 2, 3, nan}, large};
+    for (size_t k = 0; k < refused.size(); ++k) {
+        r.host.clearCalls();
+        writeBytes(folder.file("refused.qvw"), floatBytes(refused[k]));
+        chooseFile(folder.file("refused.qvw"));
+        EXPECT_TRUE(messagesToGui(r).empty()) << k;
+        EXPECT_EQ(r.module().mode, Mode::Idle) << k;
+        EXPECT_EQ(r.module().capacity, 13200) << k;
+        EXPECT_EQ(
+            std::vector<float>(r.module().pattern.get(), r.module().pattern.get() + r.module().capacity),
+            before)
+            << k;
+        r.run(100);
+        EXPECT_EQ(r.module().recordedLength, 6) << k;
+    }
+    for (const std::vector<float>& accepted :
+         std::vector<std::vector<float>>{{nan, 0, 1, 2}, {120, inf, 1, 2}, {inf, nan, 1, 2, 3, 4}}) {
+        writeBytes(folder.file("accepted.qvw"), floatBytes(accepted));
+        chooseFile(folder.file("accepted.qvw"));
+        const Frames f = r.run(1000);
+        EXPECT_EQ(r.module().recordedLength, static_cast<int32_t>(accepted.size()) - 2);
+        for (float x : f.x) ASSERT_TRUE(std::isfinite(x) || unwritten(x));
+    }
+}
+
 TEST_F(PatternFiles, ASecondActivationBoundsWhatIsSaved) {
     std::vector<float> large(20000, 0.75f);
     large[0] = 120.0f;

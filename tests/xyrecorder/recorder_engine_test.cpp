@@ -440,6 +440,46 @@ TEST(RecorderEngine, AFreshRecordingPlaysAtItsOwnSpeed) {
     EXPECT_EQ(f.x[882], 884.0f);
 }
 
+// The slope is (next - current) x pointPeriodInverse formed in double and rounded once; formed in float
+// it differs by an ulp here, and the ramp drifts from the exact one along the period.
+TEST(RecorderEngine, PlaybackSlopesAreFormedInDouble) {
+    RecorderHost r;
+    settle(r);
+    loadPoints(r, {120.0f, 0.0f, 0.3f, 0.1f, 1000.3f, 0.7f});
+    const Frames f = r.run(441);
+    const float inverse = r.module().pointPeriodInverse;
+    const auto ramp = [inverse](float from, float to, bool inDouble) {
+        const float slope =
+            inDouble ? static_cast<float>((static_cast<double>(to) - from) * inverse) : (to - from) * inverse;
+        std::vector<float> values{from};
+        for (float value = from; values.size() < 441;) values.push_back(value += slope);
+        return values;
+    };
+    ASSERT_NE(bitsOf(ramp(0.3f, 1000.3f, true)), bitsOf(ramp(0.3f, 1000.3f, false)))
+        << "the points must tell the two forms apart";
+    EXPECT_EQ(bitsOf(f.x), bitsOf(ramp(0.3f, 1000.3f, true)));
+    EXPECT_EQ(bitsOf(f.y), bitsOf(ramp(0.1f, 0.7f, true)));
+}
+
+// Points far apart near the ends of the float range make steep ramps, which a slow playback runs on for
+// many periods: the steps are limited to 2^100, so the outputs stay finite. Ordinary ramps are untouched.
+TEST(RecorderEngine, RampsBetweenExtremePointsStayFinite) {
+    const float top = std::numeric_limits<float>::max();
+    for (float speedPin : {0.0f, 5.0f, 10.0f}) {
+        RecorderHost r;
+        settle(r);
+        r.set(loop, true);
+        r.set(speed, speedPin);
+        loadPoints(r, {120.0f, 0.0f, -top, top, top, -top, -3e38f, 1e38f});
+        const Frames f = r.run(20000);
+        for (size_t i = 0; i < f.x.size(); ++i) {
+            ASSERT_TRUE(std::isfinite(f.x[i])) << "Speed " << speedPin << " sample " << i;
+            ASSERT_TRUE(std::isfinite(f.y[i])) << "Speed " << speedPin << " sample " << i;
+        }
+        EXPECT_EQ(std::fabs(r.module().slopeX), 0x1p100f);
+    }
+}
+
 TEST(RecorderEngine, PlaybackFollowsSpeedAndTempo) {
     struct Case {
         float patternTempo;
