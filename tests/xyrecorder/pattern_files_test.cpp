@@ -2,6 +2,8 @@
 // files larger than the buffer and of broken files), and how write failures are reported.
 #include <errno.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -409,6 +411,22 @@ TEST_F(PatternFiles, SavesTheSystemAllowsAreMade) {
     EXPECT_TRUE(messagesToGui(r).empty());
     EXPECT_EQ(readBytes(locked + "/kept.qvw"), recording);
     EXPECT_EQ(readBytes(folder.file(longName)), recording);
+}
+
+// A link another user planted in a sticky folder writable by everyone is not saved through: "rdon".
+TEST_F(PatternFiles, ALinkPlantedInASharedFolderIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "planting another user's link needs root";
+    const std::string shared = folder.file("shared");
+    std::filesystem::create_directory(shared);
+    ::chmod(shared.c_str(), 01777);
+    const std::vector<uint8_t> victim = floatBytes({90, 0, 5, 6});
+    writeBytes(folder.file("victim.qvw"), victim);
+    std::filesystem::create_symlink(folder.file("victim.qvw"), shared + "/take.qvw");
+    ASSERT_EQ(::lchown((shared + "/take.qvw").c_str(), 65534, 65534), 0);
+    recordPoints(2);
+    guiSave(r, shared + "/take.qvw");
+    EXPECT_EQ(messagesToGui(r), (std::vector<Message>{{"rdon", withNul(shared + "/take.qvw")}}));
+    EXPECT_EQ(readBytes(folder.file("victim.qvw")), victim);
 }
 
 TEST_F(PatternFiles, OtherFailuresSendUerrWithTheSystemsCode) {
