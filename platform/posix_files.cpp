@@ -114,8 +114,8 @@ uint64_t uniqueNumber(unsigned attempt) {
 
 // Whether the file open as `fd` is still the one named `path`.
 bool stillNamed(int fd, const std::string& path) {
-    struct stat opened {
-    }, named{};
+    struct stat opened {};
+    struct stat named {};
     return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 && opened.st_ino == named.st_ino &&
            opened.st_dev == named.st_dev;
 }
@@ -152,7 +152,10 @@ FileHandle createTemporary(const std::string& target, mode_t mode, std::string& 
             if (errno == EEXIST) continue;
             return fail(errno);
         }
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !stillNamed(fd, name)) {
+        // Held by a cleaning save (which removes it), or removed already: another name. A file system
+        // without locks saves all the same; its temporary files are then never taken for stale.
+        const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        if (held || !stillNamed(fd, name)) {
             ::close(fd);
             continue;
         }
