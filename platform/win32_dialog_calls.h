@@ -2,8 +2,9 @@
 // unless a test puts its own in their place: a modal window cannot be answered without a person.
 #pragma once
 
-#include <commdlg.h>
 #include <windows.h>
+// The common dialogs need the types windows.h declares first.
+#include <commdlg.h>
 
 namespace platform {
 
