@@ -12,6 +12,8 @@ wine=${MODHOST_WINE:-/usr/lib/wine/wine64}
 # A wine prefix of the build's own, made once; no desktop integration, no messages from wine itself.
 export WINEPREFIX=${WINEPREFIX:-$root/build/wineprefix} WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export MODHOST_WINE=$wine
+# wine keeps a server running for a while after its programs end; it is stopped with the script.
+trap '"$(dirname "$wine")/wineserver" -k 2>/dev/null || true' EXIT
 
 cmake --workflow --preset windows
 
