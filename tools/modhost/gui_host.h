@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cairo_canvas.h"
+#include "panel_canvas.h"
 #include "gui_dialogs.h"
 #include "host_instance.h"
 #include "library.h"

@@ -1,5 +1,6 @@
 # modhost.exe: the Windows build of the command-line host. It loads deliverables with LoadLibraryA and
-# reads and writes WAV files itself, as libsndfile and cairo are not built for mingw-w64 in Debian.
+# reads and writes WAV files itself, as libsndfile and cairo are not built for mingw-w64 in Debian; gui
+# paints panels on a GDI memory context and writes them as PNG itself.
 add_executable(modhost
   main.cpp
   help_text.cpp
@@ -22,7 +23,16 @@ add_executable(modhost
   render_plan.cpp
   render_loop.cpp
   render_command.cpp
+  gui_options.cpp
+  gui_script.cpp
+  gui_host.cpp
+  gui_render.cpp
+  gdi_canvas.cpp
+  png_file.cpp
+  gui_command.cpp
   gui_help_text.cpp
+  gui_dialogs.cpp
   validate_help_text.cpp
   windows_commands.cpp)
 target_include_directories(modhost PRIVATE ${CMAKE_SOURCE_DIR}/host)
+target_link_libraries(modhost PRIVATE gdi32)
