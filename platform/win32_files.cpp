@@ -62,6 +62,20 @@ std::string folderOf(const std::string& path) {
     return path.substr(0, separator + 1);
 }
 
+// The path of the file `handle` has open, links followed, in the usual form; `fallback` when the system
+// cannot tell.
+std::string finalPathOf(HANDLE handle, const std::string& fallback) {
+    char path[MAX_PATH + 8];
+    const DWORD length =
+        ::GetFinalPathNameByHandleA(handle, path, sizeof path, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0 || length >= sizeof path) return fallback;
+    std::string text(path, length);
+    // The system answers with the long-path prefix: \\?\C:\... or \\?\UNC\server\share\...
+    if (text.rfind("\\\\?\\UNC\\", 0) == 0) return "\\\\" + text.substr(8);
+    if (text.rfind("\\\\?\\", 0) == 0) return text.substr(4);
+    return text;
+}
+
 // A name of fixed length in `folder` that no other save uses at the same moment: process, clock and a
 // counter. The length does not grow with the target's, so a target near the path limit still has one.
 std::string temporaryName(const std::string& folder, unsigned attempt) {
@@ -94,6 +108,8 @@ public:
         if (attributes != INVALID_FILE_ATTRIBUTES) {
             const FileHandle probe = createFile(path, GENERIC_WRITE, OPEN_EXISTING);
             if (!probe.valid()) return probe;
+            // Saving through a symbolic link replaces the file it leads to and keeps the link.
+            replacement.target = finalPathOf(handleOf(probe), replacement.target);
             ::CloseHandle(handleOf(probe));
         } else if (::GetLastError() != ERROR_FILE_NOT_FOUND) {
             return fail(::GetLastError());

@@ -102,6 +102,14 @@ TEST(Win32Files, AReplacementTakesThePlaceOfTheFileOnlyWhenWrittenWhole) {
     EXPECT_EQ(readWholeFile(readOnlyFixture("locked.qv8")), "kept");
 }
 
+TEST(Win32Files, AReplacementThroughALinkReplacesTheFileItLeadsTo) {
+    const std::string link = readOnlyFixture("link.qv8");
+    if (link.empty()) GTEST_SKIP() << "the fixture is not set up (SE_READ_ONLY_FIXTURE)";
+    EXPECT_EQ(platform::replaceFile(files, link.c_str(), "new", 3).kind, Kind::none);
+    EXPECT_EQ(readWholeFile(readOnlyFixture("target.qv8")), "new") << "the link still leads to the file";
+    EXPECT_EQ(readWholeFile(link), "new");
+}
+
 TEST(Win32Files, ANameTooLongIsWindowsFileNameError) {
     EXPECT_EQ(platform::nameTooLongError().systemCode, static_cast<uint32_t>(ERROR_FILENAME_EXCED_RANGE));
     EXPECT_EQ(platform::nameTooLongError().kind, Kind::other);
