@@ -10,6 +10,7 @@
 
 #include "drawing.h"
 #include "gui_fake_host.h"
+#include "pixel_lines.h"
 #include "se_abi.h"
 
 namespace {
@@ -96,6 +97,38 @@ TEST(Win32Drawing, RectanglesAndLinesLeaveOutTheirFarEdges) {
     EXPECT_EQ(platform::selectObject(dc, original), pen) << "SelectObject answers what it replaced";
     EXPECT_TRUE(platform::deleteObject(dc, pen));
     EXPECT_TRUE(platform::deleteObject(dc, brush));
+}
+
+// modhost's portable canvas sets the pixels of a line by pixellines::walk; GDI must set the same ones for
+// lines in every direction, those with pixels exactly halfway between two included.
+TEST(Win32Drawing, LinesHaveThePixelsOfThePortableCanvas) {
+    constexpr int32_t size = 40, centre = 20;
+    int mismatches = 0;
+    for (int32_t dx = -12; dx <= 12; ++dx) {
+        for (int32_t dy = -12; dy <= 12; ++dy) {
+            MemoryPicture picture(size, size);
+            ASSERT_TRUE(picture.ready());
+            const platform::DeviceContext dc = picture.dc();
+            const platform::DrawObject pen = platform::createPen(dc, platform::PenStyle::solid, 1, green);
+            const platform::DrawObject original = platform::selectObject(dc, pen);
+            platform::moveTo(dc, centre, centre);
+            platform::lineTo(dc, centre + dx, centre + dy);
+            platform::selectObject(dc, original);
+            platform::deleteObject(dc, pen);
+
+            std::vector<bool> expected(size * size, false);
+            pixellines::walk(
+                centre, centre, centre + dx, centre + dy, size, size,
+                [&](int32_t x, int32_t y, int64_t) { expected[static_cast<size_t>(y * size + x)] = true; });
+            for (int32_t y = 0; y < size; ++y)
+                for (int32_t x = 0; x < size; ++x)
+                    if ((picture.at(x, y) == green) != expected[static_cast<size_t>(y * size + x)] &&
+                        ++mismatches <= 5)
+                        ADD_FAILURE()
+                            << "line by (" << dx << ", " << dy << "): pixel (" << x << ", " << y << ")";
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST(Win32Drawing, TextSettingsAnswerTheirPreviousValuesAndArialHasAnExtent) {
