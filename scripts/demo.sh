@@ -3,14 +3,20 @@
 # envelopes from gate patterns (and what the other modules offer, as they arrive).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
-cmake --preset release >/dev/null
-cmake --build --preset release
+# DEMO_BUILD names another build folder of the same layout (bin/modhost, plugins/) to render with, as
+# is, into DEMO_OUT; DEMO_EXTRAS the further demonstrations to run (all by default).
+build=${DEMO_BUILD:-}
+if [ -z "$build" ]; then
+  scripts/deps.sh
+  cmake --preset release >/dev/null
+  cmake --build --preset release
+  build=build/release
+fi
 
-out=build/demo
+out=${DEMO_OUT:-build/demo}
 mkdir -p "$out"
-modhost=build/release/bin/modhost
-plugins=build/release/plugins
+modhost=$build/bin/modhost
+plugins=$build/plugins
 rate=44100
 
 echo
@@ -55,8 +61,8 @@ done
 echo "Trace of the first render (routine changes, announcements, suspension): $out/envelope-adsr.trace"
 grep -E 'RoutineReplaced|AllowSuspend|Suspended|state=2' "$out/envelope-adsr.trace" | head -12 || true
 
-for extra in scripts/demo_*.sh; do
-  [ -x "$extra" ] && "$extra" build/release "$out"
+for extra in ${DEMO_EXTRAS:-scripts/demo_*.sh}; do
+  [ -x "$extra" ] && "$extra" "$build" "$out"
 done
 echo
 echo "Demo files are in $out/"

@@ -12,3 +12,6 @@ struct ModhostResult {
 
 // Runs modhost with `arguments` (no shell), in `folder`.
 ModhostResult runModhost(const std::vector<std::string>& arguments, const std::string& folder);
+
+// Runs `argv` (the program's path first, no shell) in `folder`.
+ModhostResult runProgram(std::vector<std::string> argv, const std::string& folder);

@@ -25,6 +25,8 @@ public:
     bool read(float* out, int32_t count);
 
 private:
+    void close();
+
     std::string path_;
     SNDFILE* file_ = nullptr;
     int32_t channel_ = 0;
