@@ -102,7 +102,7 @@ std::string GuiHost::paint() {
     CairoCanvas canvas(panel_.width, panel_.height, trace_, audio_.clock());
     eventLine("Paint").field("width", panel_.width).field("height", panel_.height);
     plug_->guiDispatch(plug_, SE_GUI_EV_PAINT, 0, reinterpret_cast<intptr_t>(canvas.table()), &panel_, 0);
-    canvas.reportLeftovers();
+    leftoverObjects_ = canvas.reportLeftovers();
     return canvas.png();
 }
 
