@@ -5,6 +5,9 @@ set -euo pipefail
 
 packages=(cmake g++ make pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
           libsndfile1-dev libcairo2-dev fonts-liberation sox locales)
+# The fuzz preset: clang with libFuzzer and the sanitizer runtimes (a recommendation of clang's, which
+# --no-install-recommends leaves out).
+packages+=(clang libclang-rt-dev)
 
 # A locale with a decimal comma lets the tests show that no text reader or writer follows the locale.
 ensure_comma_locale() {
