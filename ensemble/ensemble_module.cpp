@@ -54,7 +54,9 @@ void EnsembleModule::onPinState(int32_t) {
     const SEPin* onOff = pin(onOffPin);
     const int32_t state = std::max({int32_t{SE_STATE_ONE_OFF}, input != nullptr ? input->state() : 0,
                                     onOff != nullptr ? onOff->state() : 0});
-    announceOutput(outputPin, state, currentTime());
+    // The tail still moves (a crossfade, the line filling with the new value): the output is announced
+    // constant only from the sample on which the tail has run out (processTail).
+    announceOutput(outputPin, SE_STATE_STREAMING, currentTime());
     if (state >= SE_STATE_STREAMING) {
         setProcessRoutine(SE_ROUTINE(EnsembleModule, processEnsemble));
     } else {
@@ -62,6 +64,7 @@ void EnsembleModule::onPinState(int32_t) {
         // constant when the host stops calling: otherwise blocks shorter than the ramp would freeze it
         // part-way. The line's longest delay is shorter than the ramp.
         tailCountdown = std::max(blockSize(), ensemble::crossfadeSamples);
+        tailAnnounced = false;
         setProcessRoutine(SE_ROUTINE(EnsembleModule, processTail));
     }
 }
@@ -77,5 +80,12 @@ void EnsembleModule::processTail(int32_t offset, int32_t count) {
     // than wrap round to a positive one after 2^31 samples.
     const int64_t remaining = static_cast<int64_t>(tailCountdown) - std::max(count, 0);
     tailCountdown = static_cast<int32_t>(std::max<int64_t>(remaining, INT32_MIN));
-    if (tailCountdown <= 0) allowSuspend();
+    if (tailCountdown > 0) return;
+    if (!tailAnnounced) {
+        // The sample on which the count reached 0, or this call's last one when it reached 0 at the
+        // call's end: the tail is at least the crossfade, whose last sample already has its final value.
+        announceOutput(outputPin, SE_STATE_ONE_OFF, currentTime() + count + std::min(tailCountdown, -1));
+        tailAnnounced = true;
+    }
+    allowSuspend();
 }

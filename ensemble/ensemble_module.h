@@ -32,5 +32,6 @@ public:
 
     float activeRate = 44100.0f;  // the rate of the last activate
     ensemble::EnsembleEngine engine;
-    int32_t tailCountdown = 0;  // samples still to render before suspension is allowed
+    int32_t tailCountdown = 0;   // samples still to render before suspension is allowed
+    bool tailAnnounced = false;  // the output was announced constant at the end of the tail
 };

@@ -1,27 +1,16 @@
 // Fuzz target: the recorder's pattern file loader on any file content, then playback of what it loaded.
-#include <unistd.h>
-
+// The bytes are written where the fuzz host answers PinFilePath for the "File Name" text, so they are
+// what the loader opens.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
-#include "byte_reader.h"
 #include "fuzz_host.h"
 
-namespace {
-
-// One file per fuzzing process, rewritten for every input.
-std::string patternPath() {
-    const char* folder = std::getenv("TMPDIR");
-    return std::string(folder != nullptr ? folder : "/tmp") + "/pattern_fuzz_" + std::to_string(getpid()) +
-           ".xyp";
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = patternPath();
+    static const std::string name = "pattern.xyp";
+    static const std::string path = FuzzHost::filePath(name);
     FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) return 0;
     std::fwrite(data, 1, size, file);
@@ -34,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t fileName = host.findPin("File Name");
     const int32_t play = host.findPin("Play");
     if (play >= 0) host.setBool(play, true);
-    if (fileName >= 0) host.setText(fileName, path);
+    if (fileName >= 0) host.setText(fileName, name);
     host.process(512);
     return 0;
 }

@@ -7,6 +7,9 @@ packages=(cmake g++ make pkg-config googletest libgtest-dev libgmock-dev libbenc
           libsndfile1-dev libcairo2-dev fonts-liberation sox locales)
 # The Windows build: the mingw-w64 cross compilers (POSIX thread model) and wine64 to run what they build.
 packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64)
+# The fuzz preset: clang with libFuzzer and the sanitizer runtimes (a recommendation of clang's, which
+# --no-install-recommends leaves out).
+packages+=(clang libclang-rt-dev)
 
 # A locale with a decimal comma lets the tests show that no text reader or writer follows the locale.
 ensure_comma_locale() {

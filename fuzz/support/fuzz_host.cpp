@@ -43,6 +43,10 @@ void fail(const char* what) {
 
 }  // namespace
 
+std::string FuzzHost::filePath(const std::string& name) {
+    return confinedPath(name);
+}
+
 FuzzHost::FuzzHost() {
     plug_ = makeModule(0, SE_PLUG_AUDIO, &FuzzHost::callback, this);
     if (plug_ == nullptr) fail("makeModule made no audio object");

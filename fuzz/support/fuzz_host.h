@@ -30,6 +30,8 @@ public:
     void setText(int32_t index, const std::string& text);
     void setFloat(int32_t index, float value);
     void setBool(int32_t index, bool value);
+    // The file PinFilePath answers for a pin whose text is `name`: inside the run's private folder.
+    static std::string filePath(const std::string& name);
     // Processes `count` samples in blocks of the block size.
     void process(int64_t count);
     // Off: outputs are not checked for NaN and infinity (for inputs that are not finite themselves,

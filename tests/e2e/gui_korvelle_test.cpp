@@ -150,15 +150,18 @@ TEST_F(KorvelleGuiTest, EditorSessionDrivesTheAudioObject) {
 }
 
 struct BadGuiCase {
-    const char* script;
+    std::string script;
     std::vector<std::string> extra;
     const char* message;
 };
 
 TEST_F(KorvelleGuiTest, BadScriptsAndOptionsAreRefusedBeforeAnythingIsWritten) {
+    using namespace std::string_literals;
     const BadGuiCase cases[] = {
         {"jump 1 2\n", {}, "script script.txt line 1: unknown event 'jump'"},
         {"# fine\ndown 1\n", {}, "line 2: missing y"},
+        {"# fine\npin EnvParams=a\0b\n"s, {}, "line 2: a NUL byte in the line"},
+        {"# a NUL\0 in a comment\n"s, {}, "line 1: a NUL byte in the line"},
         {"down 1 2 left+meta\n", {}, "keys 'left+meta'"},
         {"pin Nope=1\n", {}, "unknown pin 'Nope'"},
         {"pin End Seg=x\n", {}, "does not fit pin 5 'End Seg'"},

@@ -39,37 +39,74 @@ std::string lastLine(const std::string& text) {
                        end - (start == std::string::npos ? 0 : start + 1) + 1);
 }
 
-TEST(ModhostValidate, TheDeliverablesAndTheSoundFixturePass) {
-    for (const char* library : {KORVELLE_PATH, MIRAVENT_PATH, SORBELIN_PATH, SOUND_PATH}) {
-        const ModhostResult result = validate(library);
+// A test-only module of validate_fixtures/.
+std::string fixture(const char* name) {
+    return std::string(FIXTURES_FOLDER) + name + ".so";
+}
+
+TEST(ModhostValidate, TheDeliverablesAndTheSoundFixturesPass) {
+    for (const std::string& library :
+         {std::string(KORVELLE_PATH), std::string(MIRAVENT_PATH), std::string(SORBELIN_PATH),
+          fixture("ValidateSound"), fixture("ValidateGuiSound")}) {
+        const ModhostResult result = validate(library.c_str());
         EXPECT_EQ(result.status, 0) << library << "\n" << result.out << result.err;
         EXPECT_EQ(lastLine(result.out), "PASS") << library;
         EXPECT_THAT(result.out, HasSubstr("pass audio processing rate 96000 block 333 seed 1\n"));
     }
 }
 
+// Each fixture has one fault; the first check it fails and what that check says.
 TEST(ModhostValidate, EachFaultFailsItsCheckByName) {
+    const std::string firstProcessing = "FAIL audio processing rate 8000 block 1 seed 1: ";
     const struct {
-        const char* library;
+        const char* fixture;
+        std::string failedCheck;
         const char* finding;
     } cases[] = {
-        {ALLOCATES_PATH, "allocator calls inside the process routine (processGain)"},
-        {LOCKS_PATH, "lock calls inside the process routine (processGain)"},
-        {UNWRITTEN_PATH, "output samples left unwritten"},
+        {"ValidateAllocates",
+         firstProcessing + "silent inputs: ", "allocator calls inside the process routine (processGain)"},
+        {"ValidateLocks",
+         firstProcessing + "silent inputs: ", "lock calls inside the process routine (processGain)"},
+        {"ValidateUnwritten", firstProcessing + "silent inputs: ", "output samples left unwritten"},
+        {"ValidateSystemCalls", firstProcessing + "silent inputs: ",
+         "1 system calls inside the process routine (processGain): write"},
+        {"ValidateSleeps", firstProcessing + "silent inputs: ",
+         "sleep or wait calls inside the process routine (processGain): "},
+        {"ValidateInfinite", firstProcessing, " from finite input"},
+        {"ValidateConstantMoves", firstProcessing, " while announced constant"},
+        {"ValidateSuspendsMoving", firstProcessing, " still moved: "},
+        {"ValidateGuiLeaksObjects",
+         "FAIL gui open and paint: ", "1 drawing objects created in paint and not deleted at 1x1"},
+        {"ValidateGuiLeaksMemory", "FAIL gui open and paint: ", "memory grows with every paint: "},
     };
     for (const auto& c : cases) {
-        const ModhostResult result = validate(c.library);
-        EXPECT_EQ(result.status, 1) << c.library;
-        EXPECT_EQ(lastLine(result.out), "FAIL") << c.library;
-        EXPECT_THAT(result.out, HasSubstr("FAIL audio processing rate 8000 block 1 seed 1: silent inputs: "));
-        EXPECT_THAT(result.out, HasSubstr(c.finding)) << result.out;
+        const ModhostResult result = validate(fixture(c.fixture).c_str());
+        EXPECT_EQ(result.status, 1) << c.fixture;
+        EXPECT_EQ(lastLine(result.out), "FAIL") << c.fixture;
+        const size_t line = result.out.find(c.failedCheck);
+        ASSERT_NE(line, std::string::npos) << c.fixture << "\n" << result.out;
+        EXPECT_THAT(result.out.substr(line, result.out.find('\n', line) - line), HasSubstr(c.finding))
+            << c.fixture << "\n"
+            << result.out;
         EXPECT_THAT(result.out, HasSubstr("pass audio description\n"));
-        EXPECT_THAT(result.out, HasSubstr("pass audio life cycle\n"));
     }
 }
 
+// A module that hangs in its routine: the first check to call it runs out its budget, every later one
+// gets a shorter one, so the run ends in seconds.
+TEST(ModhostValidate, AfterOneCheckHangsTheOthersGetAShorterBudget) {
+    const ModhostResult result = validate(fixture("ValidateHangs").c_str(), {"--timeout", "4"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_THAT(result.out,
+                HasSubstr("pass audio description\nFAIL audio life cycle: did not finish within 4 s\n"));
+    EXPECT_THAT(result.out,
+                HasSubstr("FAIL audio processing rate 96000 block 333 seed 1: did not finish within "
+                          "1 s (shortened after an earlier check hung)\n"));
+}
+
 TEST(ModhostValidate, JsonHoldsEveryCheck) {
-    const ModhostResult result = validate(UNWRITTEN_PATH, {"--json", "--repeat", "2", "--seed", "7"});
+    const ModhostResult result =
+        validate(fixture("ValidateUnwritten").c_str(), {"--json", "--repeat", "2", "--seed", "7"});
     EXPECT_EQ(result.status, 1);
     EXPECT_THAT(result.out, HasSubstr("\"seed\":7"));
     EXPECT_THAT(result.out, HasSubstr("{\"name\":\"audio description\",\"result\":\"pass\",\"detail\":null"));
@@ -79,11 +116,12 @@ TEST(ModhostValidate, JsonHoldsEveryCheck) {
 }
 
 TEST(ModhostValidate, BadArgumentsAreUsageErrors) {
-    const std::vector<std::vector<std::string>> cases = {{"validate"},
-                                                         {"validate", SOUND_PATH, "--rates", "0"},
-                                                         {"validate", SOUND_PATH, "--blocks", "1,x"},
-                                                         {"validate", SOUND_PATH, "--repeat", "0"},
-                                                         {"validate", "/nonexistent.so"}};
+    const std::vector<std::vector<std::string>> cases = {
+        {"validate"},
+        {"validate", fixture("ValidateSound"), "--rates", "0"},
+        {"validate", fixture("ValidateSound"), "--blocks", "1,x"},
+        {"validate", fixture("ValidateSound"), "--repeat", "0"},
+        {"validate", "/nonexistent.so"}};
     for (const auto& arguments : cases) {
         const ModhostResult result = runInFreshFolder(arguments);
         EXPECT_EQ(result.status, 2) << arguments.back();

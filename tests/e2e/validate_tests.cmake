@@ -1,13 +1,30 @@
 # modhost validate end to end: the three deliverables pass a short run, modules built with one fault
 # each fail it. Included from tests/CMakeLists.txt.
+set(validate_fixtures ValidateSound)
 se_add_deliverable(ValidateSound ${CMAKE_CURRENT_LIST_DIR}/fixtures/faulty_module.cpp)
-se_add_deliverable(ValidateAllocates ${CMAKE_CURRENT_LIST_DIR}/fixtures/faulty_module.cpp)
-target_compile_definitions(ValidateAllocates_core PRIVATE FAULT_ALLOCATES)
-se_add_deliverable(ValidateLocks ${CMAKE_CURRENT_LIST_DIR}/fixtures/faulty_module.cpp)
-target_compile_definitions(ValidateLocks_core PRIVATE FAULT_LOCKS)
-se_add_deliverable(ValidateUnwritten ${CMAKE_CURRENT_LIST_DIR}/fixtures/faulty_module.cpp)
-target_compile_definitions(ValidateUnwritten_core PRIVATE FAULT_UNWRITTEN)
-set_target_properties(ValidateSound ValidateAllocates ValidateLocks ValidateUnwritten PROPERTIES
+# Each audio fault: the fixture's name and its FAULT_ definition.
+foreach(fault ALLOCATES LOCKS UNWRITTEN SYSTEM_CALLS SLEEPS HANGS INFINITE CONSTANT_MOVES SUSPENDS_MOVING)
+  string(REPLACE "_" ";" words ${fault})
+  set(fixture Validate)
+  foreach(word ${words})
+    string(SUBSTRING ${word} 0 1 first)
+    string(SUBSTRING ${word} 1 -1 rest)
+    string(TOLOWER ${rest} rest)
+    string(APPEND fixture ${first} ${rest})
+  endforeach()
+  se_add_deliverable(${fixture} ${CMAKE_CURRENT_LIST_DIR}/fixtures/faulty_module.cpp)
+  target_compile_definitions(${fixture}_core PRIVATE FAULT_${fault})
+  list(APPEND validate_fixtures ${fixture})
+endforeach()
+# The GUI faults, on a module with a GUI object of its own.
+se_add_deliverable(ValidateGuiSound ${CMAKE_CURRENT_LIST_DIR}/fixtures/faulty_gui_module.cpp)
+list(APPEND validate_fixtures ValidateGuiSound)
+se_add_deliverable(ValidateGuiLeaksObjects ${CMAKE_CURRENT_LIST_DIR}/fixtures/faulty_gui_module.cpp)
+target_compile_definitions(ValidateGuiLeaksObjects_core PRIVATE FAULT_LEAKS_OBJECTS)
+se_add_deliverable(ValidateGuiLeaksMemory ${CMAKE_CURRENT_LIST_DIR}/fixtures/faulty_gui_module.cpp)
+target_compile_definitions(ValidateGuiLeaksMemory_core PRIVATE FAULT_LEAKS_MEMORY)
+list(APPEND validate_fixtures ValidateGuiLeaksObjects ValidateGuiLeaksMemory)
+set_target_properties(${validate_fixtures} PROPERTIES
   PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/validate_fixtures)
 
 add_executable(modhost_validate_tests
@@ -20,10 +37,6 @@ target_compile_definitions(modhost_validate_tests PRIVATE
   KORVELLE_PATH="$<TARGET_FILE:Korvelle>"
   MIRAVENT_PATH="$<TARGET_FILE:Miravent>"
   SORBELIN_PATH="$<TARGET_FILE:Sorbelin>"
-  SOUND_PATH="$<TARGET_FILE:ValidateSound>"
-  ALLOCATES_PATH="$<TARGET_FILE:ValidateAllocates>"
-  LOCKS_PATH="$<TARGET_FILE:ValidateLocks>"
-  UNWRITTEN_PATH="$<TARGET_FILE:ValidateUnwritten>")
-add_dependencies(modhost_validate_tests modhost Korvelle Miravent Sorbelin ValidateSound ValidateAllocates
-                 ValidateLocks ValidateUnwritten)
+  FIXTURES_FOLDER="${CMAKE_CURRENT_BINARY_DIR}/validate_fixtures/")
+add_dependencies(modhost_validate_tests modhost Korvelle Miravent Sorbelin ${validate_fixtures})
 gtest_discover_tests(modhost_validate_tests)

@@ -106,13 +106,13 @@ TEST(EnsembleModule, ActivationSelectsTheEffectAndPreparesTheEngineAtTheHostsRat
     EXPECT_EQ(e.module().engine.baseDelay, 96000.0f * 0.001f * 0.5f);
 }
 
-// Each pin event announces the busier input's state (never below 1) at the current sample, then picks
+// Each pin event announces the output changing at the current sample (the tail still moves), then picks
 // the routine: the effect while an input streams, the tail otherwise.
 TEST(EnsembleModule, AnnouncesTheBusierInputAndChoosesTheRoutine) {
     const struct {
         int32_t input, onOff, announced;
         const char* routine;
-    } cases[] = {{0, 0, 1, "processTail"},     {1, 0, 1, "processTail"},     {1, 1, 1, "processTail"},
+    } cases[] = {{0, 0, 2, "processTail"},     {1, 0, 2, "processTail"},     {1, 1, 2, "processTail"},
                  {2, 0, 2, "processEnsemble"}, {0, 2, 2, "processEnsemble"}, {2, 1, 2, "processEnsemble"},
                  {2, 2, 2, "processEnsemble"}};
     for (const auto& c : cases) {

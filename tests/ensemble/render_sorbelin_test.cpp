@@ -105,8 +105,8 @@ TEST_F(SorbelinRenderTest, OnOffStreamedFromAFile) {
     expectSameSamples(wav("wet.wav").channels.at(0), expectedOutput(chord, sw, 48000.0f), "streamed On/Off");
 }
 
-// Constant inputs: the output is announced constant, the tail runs until the crossfade started by the
-// last change has run out (at least a block), then the module asks to be suspended and modhost stops
+// Constant inputs: the tail runs until the crossfade started by the last change has run out (at least a
+// block), the output is announced constant from there, then the module asks to be suspended and modhost stops
 // calling it. What it holds is what the rule goes on giving.
 TEST_F(SorbelinRenderTest, TailAndSuspensionWithConstantInputs) {
     for (const char* block : {"1024", "256"}) {
@@ -116,9 +116,13 @@ TEST_F(SorbelinRenderTest, TailAndSuspensionWithConstantInputs) {
         ASSERT_EQ(result.status, 0) << result.err;
         const std::vector<std::string> trace = lines("trace.txt");
         EXPECT_THAT(trace, Contains("> 0 PinState pin=0 state=1 value=0.5"));
-        EXPECT_THAT(trace, Contains("0 AnnounceOutput pin=2 state=1 time=0"));
+        EXPECT_THAT(trace, Contains("0 AnnounceOutput pin=2 state=2 time=0"));
         EXPECT_THAT(trace, Contains("0 RoutineReplaced processTail"));
-        EXPECT_THAT(trace, Contains("100 AnnounceOutput pin=2 state=1 time=100"));
+        EXPECT_THAT(trace, Contains("100 AnnounceOutput pin=2 state=2 time=100"));
+        // Constant from the sample on which the tail runs out: 1024 or 1001 samples after the change.
+        EXPECT_THAT(linesStartingWith(trace, "1"),
+                    Contains(std::string(block) == "1024" ? "1024 AnnounceOutput pin=2 state=1 time=1124"
+                                                          : "1024 AnnounceOutput pin=2 state=1 time=1101"));
         const std::vector<std::string> suspended = linesStartingWith(trace, "! ");
         ASSERT_EQ(suspended.size(), 1u) << block;
         // Counted from the change on sample 100: 1024 samples with blocks of 1024 (suspended at the end

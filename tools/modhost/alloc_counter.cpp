@@ -3,6 +3,8 @@
 // (which see every allocation, operator new's included). Modules resolve these symbols to modhost's.
 #include "alloc_counter.h"
 
+#include <malloc.h>
+
 #include <cstddef>
 #include <new>
 
@@ -47,8 +49,14 @@ const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks(onMalloc, o
 
 }  // namespace
 
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+
 const char* alloccount::method() {
     return hooksInstalled != 0 ? "sanitizer hooks" : "none (the sanitizer refused its hooks)";
+}
+
+size_t alloccount::bytesInUse() {
+    return __sanitizer_get_current_allocated_bytes();
 }
 
 #else
@@ -125,6 +133,11 @@ void operator delete[](void* pointer, size_t) noexcept {
 
 const char* alloccount::method() {
     return "allocator replacement";
+}
+
+size_t alloccount::bytesInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;  // chunks in the arenas and those mapped on their own
 }
 
 #endif

@@ -1,9 +1,14 @@
 // Reading and writing audio with libsndfile.
 #include "audio_file.h"
 
+#include <fcntl.h>
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #include "errors.h"
 
@@ -42,13 +47,31 @@ bool InputStream::read(float* out, int32_t count) {
     return sf_error(file_) == SF_ERR_NO_ERROR;
 }
 
+namespace {
+
+// An unnamed file in $TMPDIR (else /tmp), gone once closed.
+int unnamedTemporaryFile() {
+    const char* folder = std::getenv("TMPDIR");
+    return open(folder != nullptr && *folder != '\0' ? folder : "/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+}
+
+}  // namespace
+
 WavWriter::WavWriter(OutputFile& file, int32_t channels, int32_t sampleRate) : file_(file) {
+    int descriptor = file.descriptor();
+    if (file.direct() && lseek(descriptor, 0, SEEK_CUR) < 0) {
+        spool_ = unnamedTemporaryFile();
+        if (spool_ < 0)
+            throw RunError("cannot write '" + file.target() + "': no temporary file for the WAV (" +
+                           std::strerror(errno) + ")");
+        descriptor = spool_;
+    }
     SF_INFO info{};
     info.channels = channels;
     info.samplerate = sampleRate;
     info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
     // The descriptor stays the OutputFile's: it closes it on commit or on failure.
-    sound_ = sf_open_fd(file.descriptor(), SFM_WRITE, &info, SF_FALSE);
+    sound_ = sf_open_fd(descriptor, SFM_WRITE, &info, SF_FALSE);
     if (sound_ == nullptr) throw RunError("cannot write '" + file.target() + "': " + sf_strerror(nullptr));
     // The PEAK chunk would make the file depend on more than the samples.
     sf_command(sound_, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
@@ -56,6 +79,7 @@ WavWriter::WavWriter(OutputFile& file, int32_t channels, int32_t sampleRate) : f
 
 WavWriter::~WavWriter() {
     if (sound_ != nullptr) sf_close(sound_);
+    if (spool_ >= 0) close(spool_);
 }
 
 void WavWriter::write(const float* interleaved, int64_t frames) {
@@ -67,4 +91,14 @@ void WavWriter::finish() {
     const int result = sf_close(sound_);
     sound_ = nullptr;
     if (result != 0) throw RunError("cannot write '" + file_.target() + "': " + sf_error_number(result));
+    if (spool_ < 0) return;
+    // The finished WAV, copied to the target that could not seek.
+    if (lseek(spool_, 0, SEEK_SET) != 0)
+        throw RunError("cannot write '" + file_.target() + "': lost its WAV");
+    char chunk[65536];
+    for (ssize_t got; (got = read(spool_, chunk, sizeof chunk)) != 0;) {
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 || !file_.writeAll(chunk, static_cast<size_t>(got)))
+            throw RunError("cannot write '" + file_.target() + "': " + std::strerror(errno));
+    }
 }

@@ -36,7 +36,9 @@ private:
     std::vector<float> interleaved_;  // one block of every channel
 };
 
-// A 32-bit float WAV written into an OutputFile, one channel per output pin.
+// A 32-bit float WAV written into an OutputFile, one channel per output pin. The header is completed
+// last, which needs a seekable file: for a pipe the WAV goes to an unnamed temporary file first and is
+// copied to the pipe when finished.
 class WavWriter {
 public:
     // Raises RunError when libsndfile cannot start the file.
@@ -53,6 +55,7 @@ public:
 private:
     OutputFile& file_;
     SNDFILE* sound_ = nullptr;
+    int spool_ = -1;  // the unnamed temporary file for a target that cannot seek, else -1
 };
 
 // The largest frame count a 32-bit float WAV of `channels` channels can hold (its sizes are 32-bit).

@@ -146,11 +146,12 @@ void CairoCanvas::releaseSharedCaches() {
     FcFini();
 }
 
-void CairoCanvas::reportLeftovers() {
+int CairoCanvas::reportLeftovers() {
     int left = 0;
     for (const auto& [handle, object] : objects_)
         if (!object.stock) ++left;
     if (left > 0) trace_.line(Trace::Origin::finding, clock_, "draw Leftover").field("objects", left);
+    return left;
 }
 
 SEDrawObject CairoCanvas::add(const Object& object) {

@@ -26,8 +26,8 @@ public:
     void* deviceContext() { return &table_; }
     // The picture as PNG bytes; raises RunError when cairo cannot encode it.
     std::string png();
-    // Reports in the trace what the module left behind: objects not deleted.
-    void reportLeftovers();
+    // Reports in the trace what the module left behind: objects not deleted. Returns their count.
+    int reportLeftovers();
     // Frees the font caches cairo and fontconfig keep for the process; call once no canvas is left.
     static void releaseSharedCaches();
 

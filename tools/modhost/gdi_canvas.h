@@ -20,7 +20,7 @@ public:
     void* deviceContext() const { return dc_; }
     std::string png();
     // GDI keeps no list of the objects a module made, so nothing is reported.
-    void reportLeftovers() {}
+    int reportLeftovers() { return 0; }
     static void releaseSharedCaches() {}
 
 private:

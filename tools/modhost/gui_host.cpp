@@ -103,7 +103,7 @@ std::string GuiHost::paint() {
     eventLine("Paint").field("width", panel_.width).field("height", panel_.height);
     plug_->guiDispatch(plug_, SE_GUI_EV_PAINT, 0, reinterpret_cast<intptr_t>(canvas.deviceContext()), &panel_,
                        0);
-    canvas.reportLeftovers();
+    leftoverObjects_ = canvas.reportLeftovers();
     return canvas.png();
 }
 

@@ -40,6 +40,8 @@ public:
     void changePin(const PinInfo& pin, const PinValue& value);
     // GuiPaint on a fresh canvas; the picture as PNG bytes.
     std::string paint();
+    // Drawing objects the last paint created and did not delete (still alive in the drawing table).
+    int leftoverObjects() const { return leftoverObjects_; }
     // Hands the audio object's data blocks to the GUI object, after the audio call that sent them.
     void deliverAudioMessages();
     // The audio object's MessageToGui: the block is copied and delivered later.
@@ -82,6 +84,7 @@ private:
     std::vector<PinValue> values_;  // by declaration index
     std::vector<std::string> lists_;
     std::deque<Message> messages_;
+    int leftoverObjects_ = 0;
     bool captured_ = false;
     int reportDepth_ = 0;
     GuiDialogs* dialogs_ = nullptr;

@@ -85,9 +85,11 @@ std::vector<ScriptEvent> readScript(std::istream& in, const std::string& name, c
     std::string raw;
     for (int number = 1; std::getline(in, raw); ++number) {
         if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        const LineReader reader(name, number);
+        // A NUL would cut a text value short where the module reads it; such a script is no text.
+        if (raw.find('\0') != std::string::npos) reader.fail("a NUL byte in the line");
         const std::string line = trimmed(raw);
         if (line.empty() || line.front() == '#') continue;
-        const LineReader reader(name, number);
         const size_t space = line.find_first_of(" \t");
         const std::string command = line.substr(0, space);
         // The rest of the line after the command and its blanks, as typed (a text value keeps its blanks).

@@ -52,6 +52,7 @@ void HostInstance::activate() {
     for (const auto& pin : audioPins_)
         if (pin != nullptr) pin->buffer.assign(static_cast<size_t>(blockSize_), 0.0f);
     for (int32_t position : audioOutputs_) outputs_.addOutput(position, buffer(position));
+    outputs_.setGrace(blockSize_);
     activated_ = true;
     trace_.line(Trace::Origin::host, clock_, "Activate");
     plug_->dispatch(plug_, SE_EV_ACTIVATE, 0, 0, nullptr, 0.0f);
@@ -73,6 +74,7 @@ void HostInstance::sendPinState(const PinInfo& pin, int32_t state) {
     if (AudioPin* audio = audioPin(pin.position)) audio->state = state;
     suspended_ = false;
     suspendAllowed_ = false;
+    outputs_.pinEvent();
     {
         Trace::Line line = trace_.line(Trace::Origin::host, clock_, "PinState");
         line.field("pin", pin.position).field("state", state);
@@ -91,6 +93,7 @@ void HostInstance::suspendIfAllowed() {
 void HostInstance::sendGuiMessage(uint32_t id, const std::string& data) {
     suspended_ = false;
     suspendAllowed_ = false;
+    outputs_.pinEvent();
     const auto count = static_cast<int32_t>(data.size());
     traceData(Trace::Origin::host, "MessageFromGui", count, id, data.data());
     void* pointer = data.empty() ? nullptr : const_cast<char*>(data.data());

@@ -73,6 +73,11 @@ public:
     int64_t unwrittenSamples() const { return outputs_.unwrittenTotal(); }
     // The state the module last announced for the output at `position` (OutputWatch::notAnnounced if none).
     int32_t announcedState(int32_t position) const { return outputs_.announcedState(position); }
+    // The output's last value, which its unwritten samples and a suspension repeat.
+    float lastOutputValue(int32_t position) const { return outputs_.lastValue(position); }
+    // Changes of outputs announced constant (until the next pin event), over every call so far.
+    int64_t constantChanges() const { return outputs_.changedTotal(); }
+    const OutputWatch::Change& firstConstantChange() const { return outputs_.firstChange(); }
 
     // The sample clock: the next sample to be processed.
     int64_t clock() const { return clock_; }

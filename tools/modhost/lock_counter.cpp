@@ -3,12 +3,10 @@
 // Modules resolve these names to modhost's because modhost exports them (see CMakeLists.txt).
 #include "lock_counter.h"
 
-#include <dlfcn.h>
 #include <pthread.h>
 #include <semaphore.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include "next_symbol.h"
 
 namespace {
 
@@ -17,22 +15,6 @@ CallCounter calls;
 
 inline void note() {
     calls.note();
-}
-
-// The C library's call of that name, looked up on first use. No static guard: a guard may itself take
-// a lock. Two threads racing here store the same address.
-template <class Function>
-Function real(std::atomic<void*>& slot, const char* name) {
-    void* function = slot.load(std::memory_order_acquire);
-    if (function == nullptr) {
-        function = dlsym(RTLD_NEXT, name);
-        if (function == nullptr) {
-            std::fprintf(stderr, "modhost: the C library has no %s\n", name);
-            std::abort();
-        }
-        slot.store(function, std::memory_order_release);
-    }
-    return reinterpret_cast<Function>(function);
 }
 
 }  // namespace
@@ -46,73 +28,75 @@ extern "C" {
 int pthread_mutex_lock(pthread_mutex_t* mutex) {
     note();
     static std::atomic<void*> slot{nullptr};
-    return real<int (*)(pthread_mutex_t*)>(slot, "pthread_mutex_lock")(mutex);
+    return nextSymbol<int (*)(pthread_mutex_t*)>(slot, "pthread_mutex_lock")(mutex);
 }
 int pthread_mutex_trylock(pthread_mutex_t* mutex) {
     note();
     static std::atomic<void*> slot{nullptr};
-    return real<int (*)(pthread_mutex_t*)>(slot, "pthread_mutex_trylock")(mutex);
+    return nextSymbol<int (*)(pthread_mutex_t*)>(slot, "pthread_mutex_trylock")(mutex);
 }
 int pthread_mutex_timedlock(pthread_mutex_t* mutex, const timespec* until) {
     note();
     static std::atomic<void*> slot{nullptr};
-    return real<int (*)(pthread_mutex_t*, const timespec*)>(slot, "pthread_mutex_timedlock")(mutex, until);
+    return nextSymbol<int (*)(pthread_mutex_t*, const timespec*)>(slot, "pthread_mutex_timedlock")(mutex,
+                                                                                                   until);
 }
 int pthread_rwlock_rdlock(pthread_rwlock_t* lock) {
     note();
     static std::atomic<void*> slot{nullptr};
-    return real<int (*)(pthread_rwlock_t*)>(slot, "pthread_rwlock_rdlock")(lock);
+    return nextSymbol<int (*)(pthread_rwlock_t*)>(slot, "pthread_rwlock_rdlock")(lock);
 }
 int pthread_rwlock_wrlock(pthread_rwlock_t* lock) {
     note();
     static std::atomic<void*> slot{nullptr};
-    return real<int (*)(pthread_rwlock_t*)>(slot, "pthread_rwlock_wrlock")(lock);
+    return nextSymbol<int (*)(pthread_rwlock_t*)>(slot, "pthread_rwlock_wrlock")(lock);
 }
 int pthread_rwlock_tryrdlock(pthread_rwlock_t* lock) {
     note();
     static std::atomic<void*> slot{nullptr};
-    return real<int (*)(pthread_rwlock_t*)>(slot, "pthread_rwlock_tryrdlock")(lock);
+    return nextSymbol<int (*)(pthread_rwlock_t*)>(slot, "pthread_rwlock_tryrdlock")(lock);
 }
 int pthread_rwlock_trywrlock(pthread_rwlock_t* lock) {
     note();
     static std::atomic<void*> slot{nullptr};
-    return real<int (*)(pthread_rwlock_t*)>(slot, "pthread_rwlock_trywrlock")(lock);
+    return nextSymbol<int (*)(pthread_rwlock_t*)>(slot, "pthread_rwlock_trywrlock")(lock);
 }
 int pthread_spin_lock(pthread_spinlock_t* lock) {
     note();
     static std::atomic<void*> slot{nullptr};
-    return real<int (*)(pthread_spinlock_t*)>(slot, "pthread_spin_lock")(lock);
+    return nextSymbol<int (*)(pthread_spinlock_t*)>(slot, "pthread_spin_lock")(lock);
 }
 int pthread_spin_trylock(pthread_spinlock_t* lock) {
     note();
     static std::atomic<void*> slot{nullptr};
-    return real<int (*)(pthread_spinlock_t*)>(slot, "pthread_spin_trylock")(lock);
+    return nextSymbol<int (*)(pthread_spinlock_t*)>(slot, "pthread_spin_trylock")(lock);
 }
 int pthread_cond_wait(pthread_cond_t* condition, pthread_mutex_t* mutex) {
     note();
     static std::atomic<void*> slot{nullptr};
-    return real<int (*)(pthread_cond_t*, pthread_mutex_t*)>(slot, "pthread_cond_wait")(condition, mutex);
+    return nextSymbol<int (*)(pthread_cond_t*, pthread_mutex_t*)>(slot, "pthread_cond_wait")(condition,
+                                                                                             mutex);
 }
 int pthread_cond_timedwait(pthread_cond_t* condition, pthread_mutex_t* mutex, const timespec* until) {
     note();
     static std::atomic<void*> slot{nullptr};
-    return real<int (*)(pthread_cond_t*, pthread_mutex_t*, const timespec*)>(slot, "pthread_cond_timedwait")(
-        condition, mutex, until);
+    return nextSymbol<int (*)(pthread_cond_t*, pthread_mutex_t*, const timespec*)>(
+        slot, "pthread_cond_timedwait")(condition, mutex, until);
 }
 int sem_wait(sem_t* semaphore) {
     note();
     static std::atomic<void*> slot{nullptr};
-    return real<int (*)(sem_t*)>(slot, "sem_wait")(semaphore);
+    return nextSymbol<int (*)(sem_t*)>(slot, "sem_wait")(semaphore);
 }
 int sem_trywait(sem_t* semaphore) {
     note();
     static std::atomic<void*> slot{nullptr};
-    return real<int (*)(sem_t*)>(slot, "sem_trywait")(semaphore);
+    return nextSymbol<int (*)(sem_t*)>(slot, "sem_trywait")(semaphore);
 }
 int sem_timedwait(sem_t* semaphore, const timespec* until) {
     note();
     static std::atomic<void*> slot{nullptr};
-    return real<int (*)(sem_t*, const timespec*)>(slot, "sem_timedwait")(semaphore, until);
+    return nextSymbol<int (*)(sem_t*, const timespec*)>(slot, "sem_timedwait")(semaphore, until);
 }
 
 }  // extern "C"

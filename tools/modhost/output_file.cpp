@@ -1,4 +1,4 @@
-// Temporary-then-rename output files.
+// Temporary-then-rename output files, and direct writes to devices and FIFOs.
 #include "output_file.h"
 
 #include <fcntl.h>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "errors.h"
+#include "temporary_name.h"
 
 namespace {
 
@@ -21,11 +22,6 @@ std::string folderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string baseName(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // mkstemp makes the file private; a finished output gets the permissions a new file normally has.
 void giveUsualPermissions(int descriptor) {
     const mode_t mask = umask(0);
@@ -33,15 +29,30 @@ void giveUsualPermissions(int descriptor) {
     fchmod(descriptor, 0666 & ~mask);
 }
 
+[[noreturn]] void cannotWrite(const std::string& target, const std::string& why) {
+    throw RunError("cannot write '" + target + "': " + why);
+}
+
 }  // namespace
 
 OutputFile::OutputFile(const std::string& target) : target_(target) {
+    // A link is followed: a link to the null device is written as the device.
+    struct stat existing {};
+    const bool exists = stat(target.c_str(), &existing) == 0;
+    if (exists && (S_ISCHR(existing.st_mode) || S_ISFIFO(existing.st_mode))) {
+        descriptor_ = open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (descriptor_ < 0) cannotWrite(target, std::strerror(errno));
+        return;
+    }
+    if (exists && (S_ISBLK(existing.st_mode) || S_ISSOCK(existing.st_mode)))
+        cannotWrite(target, "not a regular file, character device or FIFO");
     const std::string folder = folderOf(target);
-    std::string pattern = (folder == "/" ? std::string() : folder) + "/." + baseName(target) + ".XXXXXX";
+    temporaryname::removeStale(folder, target);
+    const std::string pattern = temporaryname::pattern(folder, target);
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     descriptor_ = mkstemp(name.data());
-    if (descriptor_ < 0) throw RunError("cannot write '" + target + "': " + std::strerror(errno));
+    if (descriptor_ < 0) cannotWrite(target, std::strerror(errno));
     temporary_ = name.data();
     giveUsualPermissions(descriptor_);
 }
@@ -66,8 +77,8 @@ bool OutputFile::writeAll(const void* data, size_t size) {
 void OutputFile::commit() {
     const int closed = close(descriptor_);
     descriptor_ = -1;
-    if (closed != 0) throw RunError("cannot write '" + target_ + "': " + std::strerror(errno));
-    if (std::rename(temporary_.c_str(), target_.c_str()) != 0)
-        throw RunError("cannot write '" + target_ + "': " + std::strerror(errno));
+    if (closed != 0) cannotWrite(target_, std::strerror(errno));
+    if (!direct() && std::rename(temporary_.c_str(), target_.c_str()) != 0)
+        cannotWrite(target_, std::strerror(errno));
     committed_ = true;
 }

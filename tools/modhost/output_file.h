@@ -1,5 +1,7 @@
-// A file written under a temporary name beside its target and renamed into place only when complete,
-// so a failed run never leaves a half-written file or destroys an existing one.
+// An output file. A regular file (or a new one) is written under a temporary name beside its target
+// and renamed into place only when complete, so a failed run never leaves a half-written file or
+// destroys an existing one. A character device or a FIFO (the null device, a pipe) is written directly:
+// renaming over it would replace the device with a regular file.
 #pragma once
 
 #include <cstddef>
@@ -7,15 +9,17 @@
 
 class OutputFile {
 public:
-    // Creates the temporary file; raises RunError when the folder cannot take it.
+    // Opens the target or creates the temporary file; raises RunError when neither can be done.
     explicit OutputFile(const std::string& target);
     ~OutputFile();  // removes the temporary file unless it was committed
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
     const std::string& target() const { return target_; }
-    // The open descriptor of the temporary file; it stays owned by this object.
+    // The open descriptor written to; it stays owned by this object.
     int descriptor() const { return descriptor_; }
+    // True when the descriptor is the target itself (a device or a FIFO), not a temporary file.
+    bool direct() const { return temporary_.empty(); }
     // Writes all of `size` bytes; false after a write error.
     bool writeAll(const void* data, size_t size);
     // Closes the finished file and renames it onto the target; raises RunError when that fails.

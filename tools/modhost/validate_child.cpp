@@ -1,10 +1,13 @@
 // fork, a pipe for the child's verdict, and waitpid with the signal that ended a crashed child.
 #include "validate_child.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -63,13 +66,25 @@ CheckOutcome runCheckInChild(const std::function<std::string()>& body, const std
         childMain(body, folder, fds[1], timeoutSeconds);
     }
     close(fds[1]);
+    // The child's alarm ends a hang; a module that blocks the alarm is killed two seconds later.
+    const auto deadline = start + std::chrono::seconds(timeoutSeconds + 2);
+    bool killed = false;
     std::string verdict;
     char chunk[4096];
-    for (ssize_t n; (n = read(fds[0], chunk, sizeof chunk)) != 0;) {
-        if (n < 0) {
-            if (errno == EINTR) continue;
+    while (true) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd reading{fds[0], POLLIN, 0};
+        const int ready = poll(&reading, 1, static_cast<int>(std::max<int64_t>(left.count(), 0)));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) {
+            kill(child, SIGKILL);
+            killed = true;
             break;
         }
+        const ssize_t n = read(fds[0], chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
         verdict.append(chunk, static_cast<size_t>(n));
     }
     close(fds[0]);
@@ -77,10 +92,16 @@ CheckOutcome runCheckInChild(const std::function<std::string()>& body, const std
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (killed) {
+        outcome.timedOut = true;
+        outcome.detail = "did not finish within " + std::to_string(timeoutSeconds) + " s";
+        return outcome;
+    }
     if (WIFSIGNALED(status)) {
         const int signal = WTERMSIG(status);
-        outcome.detail = signal == SIGALRM ? "did not finish within " + std::to_string(timeoutSeconds) + " s"
-                                           : std::string("crashed (") + strsignal(signal) + ")";
+        outcome.timedOut = signal == SIGALRM;
+        outcome.detail = outcome.timedOut ? "did not finish within " + std::to_string(timeoutSeconds) + " s"
+                                          : std::string("crashed (") + strsignal(signal) + ")";
         return outcome;
     }
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && verdict.empty()) {

@@ -8,6 +8,7 @@ struct CheckOutcome {
     bool passed = false;
     std::string detail;  // why it failed; empty for a pass
     double seconds = 0.0;
+    bool timedOut = false;  // it ran past its budget
 };
 
 // The body returns an empty text for a pass, else what failed. It runs in a fresh child process in

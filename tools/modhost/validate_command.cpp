@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -24,7 +25,17 @@ namespace {
 struct Check {
     std::string name;
     std::function<std::string()> body;
+    int32_t defaultSeconds;  // dozens of times what the check takes on a loaded machine in a sanitizer build
 };
+
+// Seconds before a check counts as hanging, and the shorter budget each later check of the module gets
+// once one has hung: a module that hangs everywhere must not hold a run up for an hour.
+int32_t budgetOf(const Check& check, const ValidateOptions& options) {
+    return options.timeoutSeconds > 0 ? options.timeoutSeconds : check.defaultSeconds;
+}
+int32_t shortenedBudget(int32_t budget) {
+    return std::max(1, std::min(5, budget / 4));
+}
 
 struct Result {
     std::string name;
@@ -64,8 +75,8 @@ std::string rateText(float rate) {
 std::vector<Check> plannedChecks(const ValidateOptions& options, int kinds) {
     const std::string& lib = options.library;
     std::vector<Check> checks;
-    checks.push_back({"audio description", [lib] { return checkDescription(lib); }});
-    checks.push_back({"audio life cycle", [lib] { return checkLifeCycle(lib); }});
+    checks.push_back({"audio description", [lib] { return checkDescription(lib); }, 10});
+    checks.push_back({"audio life cycle", [lib] { return checkLifeCycle(lib); }, 30});
     for (int32_t repeat = 0; repeat < options.repeat; ++repeat) {
         const uint64_t seed = options.seed + static_cast<uint64_t>(repeat);
         for (float rate : options.rates)
@@ -73,14 +84,14 @@ std::vector<Check> plannedChecks(const ValidateOptions& options, int kinds) {
                 checks.push_back(
                     {"audio processing rate " + rateText(rate) + " block " + std::to_string(block) +
                          " seed " + std::to_string(seed),
-                     [lib, rate, block, seed] { return checkProcessing(lib, rate, block, seed); }});
+                     [lib, rate, block, seed] { return checkProcessing(lib, rate, block, seed); }, 30});
     }
     if ((kinds & SE_PLUG_GUI) != 0) {
-        checks.push_back({"gui open and paint", [lib] { return checkGuiPaint(lib); }});
+        checks.push_back({"gui open and paint", [lib] { return checkGuiPaint(lib); }, 60});
         for (int32_t repeat = 0; repeat < options.repeat; ++repeat) {
             const uint64_t seed = options.seed + static_cast<uint64_t>(repeat);
             checks.push_back({"gui mouse and pins seed " + std::to_string(seed),
-                              [lib, seed] { return checkGuiEvents(lib, seed); }});
+                              [lib, seed] { return checkGuiEvents(lib, seed); }, 60});
         }
     }
     return checks;
@@ -133,8 +144,12 @@ int runValidateCommand(const std::vector<std::string>& arguments) {
 
     std::vector<Result> results;
     bool passed = true;
+    bool oneHung = false;
     for (const Check& check : plannedChecks(options, kinds)) {
-        const CheckOutcome outcome = runInFolder(check, options.timeoutSeconds);
+        const int32_t budget = budgetOf(check, options);
+        CheckOutcome outcome = runInFolder(check, oneHung ? shortenedBudget(budget) : budget);
+        if (outcome.timedOut && oneHung) outcome.detail += " (shortened after an earlier check hung)";
+        oneHung = oneHung || outcome.timedOut;
         passed = passed && outcome.passed;
         if (!options.json) {
             std::cout << (outcome.passed ? "pass " : "FAIL ") << check.name;

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "alloc_counter.h"
 #include "gui_dialogs.h"
 #include "gui_host.h"
 #include "validate_checks.h"
@@ -90,6 +91,36 @@ GuiDialogs::Answer randomAnswer(std::mt19937_64& random) {
     return answer;
 }
 
+// A paint, and what it left alive in the drawing table.
+std::string paintAndCount(GuiHost& gui, const std::string& where) {
+    if (gui.paint().empty()) return "no picture " + where;
+    if (const int left = gui.leftoverObjects(); left > 0)
+        return std::to_string(left) + " drawing objects created in paint and not deleted " + where;
+    return {};
+}
+
+// Paints the same panel again and again: the heap must not grow with every paint. Caches may fill on
+// the first paints, so the growth is measured over two later runs of paints, and only growth in both
+// fails.
+std::string repeatedPaints(GuiHost& gui) {
+    constexpr int warmUp = 20;
+    constexpr int measured = 100;
+    constexpr size_t allowedGrowth = 64 * 1024;
+    for (int i = 0; i < warmUp; ++i)
+        if (std::string problem = paintAndCount(gui, "on a repeated paint"); !problem.empty()) return problem;
+    size_t inUse[3] = {alloccount::bytesInUse(), 0, 0};
+    for (int run = 1; run <= 2; ++run) {
+        for (int i = 0; i < measured; ++i)
+            if (std::string problem = paintAndCount(gui, "on a repeated paint"); !problem.empty())
+                return problem;
+        inUse[run] = alloccount::bytesInUse();
+    }
+    if (inUse[1] > inUse[0] + allowedGrowth && inUse[2] > inUse[1] + allowedGrowth)
+        return "memory grows with every paint: " + std::to_string(inUse[2] - inUse[0]) + " bytes over " +
+               std::to_string(2 * measured) + " paints of the same panel";
+    return {};
+}
+
 }  // namespace
 
 std::string checkGuiPaint(const std::string& library) {
@@ -103,11 +134,14 @@ std::string checkGuiPaint(const std::string& library) {
             GuiRun run(lib, size.width, size.height);
             run.gui().open(restore);
             run.gui().deliverAudioMessages();
-            if (run.gui().paint().empty())
-                return "no picture at " + std::to_string(size.width) + "x" + std::to_string(size.height);
+            const std::string where = "at " + std::to_string(size.width) + "x" + std::to_string(size.height);
+            if (std::string problem = paintAndCount(run.gui(), where); !problem.empty()) return problem;
         }
     }
-    return {};
+    GuiRun run(lib, 320, 240);
+    run.gui().open(false);
+    run.gui().deliverAudioMessages();
+    return repeatedPaints(run.gui());
 }
 
 std::string checkGuiEvents(const std::string& library, uint64_t seed) {
@@ -149,8 +183,10 @@ std::string checkGuiEvents(const std::string& library, uint64_t seed) {
             run.gui().changePin(pin, randomPinValue(pin, random));
         }
         run.gui().deliverAudioMessages();
-        if (step % 50 == 0) run.gui().paint();
+        if (step % 50 == 0)
+            if (std::string problem = paintAndCount(run.gui(), "after event " + std::to_string(step));
+                !problem.empty())
+                return problem;
     }
-    run.gui().paint();
-    return {};
+    return paintAndCount(run.gui(), "after the last event");
 }

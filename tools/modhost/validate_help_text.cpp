@@ -18,14 +18,20 @@ Checks:
   audio processing    per rate and block: silent, constant, noise and streaming
                       inputs under random pin events at random offsets; every
                       output sample written unless announced constant, nothing
-                      non-finite, AllowSuspend only once outputs are constant,
-                      no allocator or lock call inside the process routine
-  gui open and paint  open with flag 0 and 1, paint from 1x1 to 2000x1200
+                      non-finite, no change of an output announced constant
+                      (unless announced again within a block), AllowSuspend
+                      only once outputs are constant and still (half of the
+                      suspensions are not honoured and the outputs must hold),
+                      no allocator, lock, system call (file, device, network,
+                      process) or sleep or wait inside the process routine
+  gui open and paint  open with flag 0 and 1, paint from 1x1 to 2000x1200, then
+                      220 paints of one panel: no drawing object left alive
+                      after a paint, no memory that grows with every paint
   gui mouse and pins  random mouse events with every key combination, random
                       pin changes and button releases; file dialogs answered
                       at random: cancel, a file in the check's folder, one in
                       a read-only or a missing folder, a path longer than any
-                      buffer
+                      buffer; no drawing object left alive after its paints
 
 Options:
   --seed N        first seed of the random events (1)
@@ -33,8 +39,11 @@ Options:
                   192000)
   --blocks LIST   block sizes, comma-separated (1,2,3,64,333,1024,4096)
   --repeat N      run the processing and GUI event checks N times, with seeds
-                  N, N+1, ... (1)
-  --timeout S     seconds after which a check counts as hanging (120)
+                  from --seed on: SEED, SEED+1, ... (1)
+  --timeout S     seconds after which a check counts as hanging (each check's
+                  own: 10 for the description, 30 for the life cycle and each
+                  processing check, 60 for each GUI check); once one has hung,
+                  every later check gets a quarter of its time (1 to 5 s)
   --json          one JSON object: {"library", "seed", "allocationCounting",
                   "checks": [{"name", "result", "detail", "seconds"}], "result"}
 )";

@@ -12,7 +12,8 @@ struct ValidateOptions {
     std::vector<int32_t> blocks = {1, 2, 3, 64, 333, 1024, 4096};
     int32_t repeat = 1;  // each processing check runs this many times, with seeds seed, seed + 1, ...
     bool json = false;
-    int32_t timeoutSeconds = 120;  // a check that runs longer is reported as hanging
+    // A check that runs longer is reported as hanging; 0: each check's own default.
+    int32_t timeoutSeconds = 0;
 };
 
 // Parses the arguments after "validate"; raises UsageError for bad ones.

@@ -7,6 +7,8 @@
 #include "alloc_counter.h"
 #include "host_instance.h"
 #include "lock_counter.h"
+#include "number_text.h"
+#include "system_call_counter.h"
 #include "validate_checks.h"
 
 namespace {
@@ -28,13 +30,20 @@ const char* phaseName(Phase phase) {
 }
 
 // Counting runs while the module's code does: HostInstance pauses it while modhost answers a callback.
+CallCounter* const counters[] = {&alloccount::counter(), &lockcount::counter(),
+                                 &systemcallcount::systemCalls(), &systemcallcount::waits()};
+// What each counter's calls are called in a finding, and whether the finding names them.
+const struct {
+    const char* what;
+    bool named;
+} counted[] = {
+    {"allocator calls", false}, {"lock calls", false}, {"system calls", true}, {"sleep or wait calls", true}};
+
 void beforeRoutine() {
-    alloccount::counter().begin();
-    lockcount::counter().begin();
+    for (CallCounter* counter : counters) counter->begin();
 }
 void afterRoutine() {
-    lockcount::counter().end();
-    alloccount::counter().end();
+    for (CallCounter* counter : counters) counter->end();
 }
 
 class ProcessingRun {
@@ -138,28 +147,59 @@ private:
         return {};
     }
 
+    // A suspension starts: half of them are honoured, in the others the module is called on as a host
+    // may do, and its outputs must keep the values they had when it allowed the suspension.
+    void startSuspension() {
+        suspendedAt_ = host_.clock();
+        calledWhileSuspended_ = std::uniform_int_distribution<int>(0, 1)(random_) == 1;
+        valuesAtSuspension_.clear();
+        for (int32_t position : host_.audioOutputs())
+            valuesAtSuspension_.push_back(host_.lastOutputValue(position));
+    }
+
+    std::string movedWhileSuspended(int32_t offset, int32_t count, int64_t start) {
+        for (size_t o = 0; o < host_.audioOutputs().size(); ++o) {
+            const float* buffer = host_.buffer(host_.audioOutputs()[o]);
+            const float held = valuesAtSuspension_[o];
+            for (int32_t i = offset; i < offset + count; ++i)
+                if (buffer[i] != held && !(std::isnan(buffer[i]) && std::isnan(held)))
+                    return "AllowSuspend at sample " + std::to_string(suspendedAt_) + " while output " +
+                           std::to_string(host_.audioOutputs()[o]) + " still moved: " + formatFloat(held) +
+                           " then " + formatFloat(buffer[i]) + " at sample " +
+                           std::to_string(start + (i - offset));
+        }
+        return {};
+    }
+
     std::string segment(int32_t offset, int32_t count) {
-        if (host_.suspended()) {
+        const bool suspended = host_.suspended();
+        if (suspended && !wasSuspended_) startSuspension();
+        wasSuspended_ = suspended;
+        if (suspended && !calledWhileSuspended_) {
             host_.hold(offset, count);
             return {};
         }
         fillStreams(offset, count);
         const int64_t unwrittenBefore = host_.unwrittenSamples();
+        const int64_t changesBefore = host_.constantChanges();
         const int64_t start = host_.clock();
-        alloccount::counter().reset();
-        lockcount::counter().reset();
+        for (CallCounter* counter : counters) counter->reset();
         host_.process(offset, count);
-        const uint64_t lockCalls = lockcount::counter().end();
-        const uint64_t allocatorCalls = alloccount::counter().end();
-        if (allocatorCalls > 0)
-            return std::to_string(allocatorCalls) + " allocator calls inside the process routine (" +
-                   host_.routineName() + ")";
-        if (lockCalls > 0)
-            return std::to_string(lockCalls) + " lock calls inside the process routine (" +
-                   host_.routineName() + ")";
+        for (size_t c = 0; c < std::size(counters); ++c)
+            if (const uint64_t calls = counters[c]->end(); calls > 0)
+                return std::to_string(calls) + " " + counted[c].what + " inside the process routine (" +
+                       host_.routineName() + ")" + (counted[c].named ? ": " + counters[c]->names() : "");
         if (const int64_t unwritten = host_.unwrittenSamples() - unwrittenBefore; unwritten > 0)
             return std::to_string(unwritten) + " output samples left unwritten in [" + std::to_string(start) +
                    ", " + std::to_string(start + count) + ") without being announced constant";
+        if (suspended)
+            if (std::string moved = movedWhileSuspended(offset, count, start); !moved.empty()) return moved;
+        if (host_.constantChanges() > changesBefore) {
+            const OutputWatch::Change& change = host_.firstConstantChange();
+            return "output " + std::to_string(change.position) + " changed from " +
+                   formatFloat(change.before) + " to " + formatFloat(change.after) + " at sample " +
+                   std::to_string(change.time) + " while announced constant";
+        }
         for (int32_t position : host_.audioOutputs()) {
             const float* buffer = host_.buffer(position);
             for (int32_t i = offset; i < offset + count; ++i)
@@ -186,6 +226,10 @@ private:
     std::vector<const PinInfo*> inputs_;
     Phase phase_ = Phase::silence;
     std::vector<std::string> recentEvents_;
+    bool wasSuspended_ = false;
+    bool calledWhileSuspended_ = false;
+    int64_t suspendedAt_ = 0;
+    std::vector<float> valuesAtSuspension_;
 };
 
 }  // namespace
