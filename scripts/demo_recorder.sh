@@ -28,14 +28,16 @@ stop=$((start + 2 * rate))
   --at $start:Record=1 --at $start:Record=0 \
   --at $stop:Record=1 --at $stop:Record=0 --at $stop:Play=1 --at $stop:Play=0 \
   --at $((stop + rate)):message=save:"$pattern" \
-  --trace "$out/recorder-take.trace"
+  --trace "$out/recorder-take.trace" --plot "$out/recorder-take.png"
 
 # The saved pattern, loaded through the File Name pin (resolved against --files), at Speed 7 (sqrt(2)^2:
 # about twice as fast) and Speed 3 (about half as fast).
 "$modhost" render "$recorder" -o "$out/recorder-faster.wav" --rate $rate --seconds 4 \
-  --files "$out" --set "File Name=$(basename "$pattern")" --set "Start Rec on Move=0" --set Loop=1 --set Speed=7
+  --files "$out" --set "File Name=$(basename "$pattern")" --set "Start Rec on Move=0" --set Loop=1 --set Speed=7 \
+  --plot "$out/recorder-faster.png"
 "$modhost" render "$recorder" -o "$out/recorder-slower.wav" --rate $rate --seconds 8 \
-  --files "$out" --set "File Name=$(basename "$pattern")" --set "Start Rec on Move=0" --set Loop=1 --set Speed=3
+  --files "$out" --set "File Name=$(basename "$pattern")" --set "Start Rec on Move=0" --set Loop=1 --set Speed=3 \
+  --plot "$out/recorder-slower.png"
 
 points=$(( ($(stat -c %s "$pattern") - 8) / 8 ))
 echo "Recorded $points points (one every 442 samples) into $pattern"

@@ -57,6 +57,7 @@ WavWriter::~WavWriter() {
 void WavWriter::write(const float* interleaved, int64_t frames) {
     if (sf_writef_float(sound_, interleaved, frames) != frames)
         throw RunError("cannot write '" + file_.target() + "': " + sf_strerror(sound_));
+    if (tap_) tap_(interleaved, frames);
 }
 
 void WavWriter::finish() {

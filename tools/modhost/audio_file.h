@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,9 +48,13 @@ public:
     void write(const float* interleaved, int64_t frames);
     // Completes the header and closes the file; raises RunError on failure.
     void finish();
+    // Also hands every block written to `tap` (for a plot of the same samples).
+    using Tap = std::function<void(const float* interleaved, int64_t frames)>;
+    void setTap(Tap tap) { tap_ = std::move(tap); }
 
 private:
     OutputFile& file_;
+    Tap tap_;
     SNDFILE* sound_ = nullptr;
 };
 

@@ -13,6 +13,7 @@
 #include "render_loop.h"
 #include "render_options.h"
 #include "render_plan.h"
+#include "render_plot.h"
 #include "trace.h"
 
 namespace {
@@ -29,6 +30,11 @@ void requireFolder(const std::string& path, const char* what) {
         throw UsageError(std::string(what) + ": '" + path + "' is not a folder");
 }
 
+std::string moduleName(const Library& library) {
+    const char* name = library.describe().name;
+    return name != nullptr ? name : "module";
+}
+
 }  // namespace
 
 int runRenderCommand(const std::vector<std::string>& arguments) {
@@ -36,6 +42,7 @@ int runRenderCommand(const std::vector<std::string>& arguments) {
     refuseFolder(options.output, "the output");
     if (!options.tracePath.empty()) refuseFolder(options.tracePath, "the trace file");
     if (!options.filesFolder.empty()) requireFolder(options.filesFolder, "--files");
+    if (!options.plotPath.empty()) refuseFolder(options.plotPath, "the plot");
 
     const Library library(options.library);
     library.describe();  // a library that does not describe itself is no deliverable
@@ -44,6 +51,10 @@ int runRenderCommand(const std::vector<std::string>& arguments) {
     HostInstance host(library, trace);
     RenderPlan plan = planRender(options, host.pins());
     for (const std::string& note : plan.notes) std::cerr << "modhost: note: " << note << '\n';
+    std::optional<RenderPlot> plot;
+    if (!options.plotPath.empty())
+        plot.emplace(options.plotPath, options.plotXy, host, options.rate, plan.length,
+                     options.output + "  \u00b7  " + moduleName(library));
 
     // Everything is checked: from here on a failure is a run failure, and nothing half-written stays.
     OutputFile wavFile(options.output);
@@ -53,6 +64,7 @@ int runRenderCommand(const std::vector<std::string>& arguments) {
         trace.attach(&*traceFile);
     }
     WavWriter wav(wavFile, static_cast<int32_t>(host.audioOutputs().size()), options.rate);
+    if (plot) plot->follow(wav);
 
     for (const StartValue& start : plan.startValues) host.setValue(*start.pin, start.value);
     host.setRate(static_cast<float>(options.rate));
@@ -65,7 +77,9 @@ int runRenderCommand(const std::vector<std::string>& arguments) {
 
     wav.finish();
     if (!trace.flush()) throw RunError("cannot write the trace '" + options.tracePath + "'");
+    if (plot) plot->prepare();
     wavFile.commit();
     if (traceFile) traceFile->commit();
+    if (plot) plot->commit();
     return 0;
 }

@@ -7,13 +7,14 @@
 #include "command_line.h"
 #include "errors.h"
 #include "number_text.h"
+#include "plot_options.h"
 
 namespace {
 
 const std::vector<OptionSpec> renderSpecs = {
     {"-o", true},          {"--output", true}, {"--rate", true},  {"--block", true}, {"--length", true},
     {"--seconds", true},   {"--input", true},  {"--set", true},   {"--at", true},    {"--tempo", true},
-    {"--no-tempo", false}, {"--trace", true},  {"--files", true},
+    {"--no-tempo", false}, {"--trace", true},  {"--files", true}, {"--plot", true},  {"--xy", true},
 };
 
 // --at SAMPLE:message=ID[:TEXT]: the word that makes an --at a message instead of a pin change.
@@ -127,6 +128,10 @@ RenderOptions parseRenderOptions(const std::vector<std::string>& arguments) {
             noTempo = true;
         else if (name == "--trace")
             options.tracePath = option.value;
+        else if (name == "--plot")
+            requirePngName(name, option.value), options.plotPath = option.value;
+        else if (name == "--xy")
+            options.plotXy = parseXyOption(name, option.value);
         else if (name == "--files") {
             if (option.value.empty()) throw UsageError("--files: name a folder");
             options.filesFolder = option.value;
@@ -151,6 +156,10 @@ RenderOptions parseRenderOptions(const std::vector<std::string>& arguments) {
     } else {
         options.length = length;
     }
+    if (options.plotXy && options.plotPath.empty()) throw UsageError("render: --xy needs --plot FILE.png");
+    if (!options.plotPath.empty() &&
+        (options.plotPath == options.output || options.plotPath == options.tracePath))
+        throw UsageError("render: the plot needs a file of its own");
     if (!options.tracePath.empty() && options.tracePath == options.output)
         throw UsageError("render: the trace and the output cannot be the same file");
     return options;

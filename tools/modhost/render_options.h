@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "plot_data.h"
+
 struct InputOption {  // --input PIN=FILE[:CH]
     std::string pin;
     std::string file;
@@ -42,6 +44,8 @@ struct RenderOptions {
     std::vector<InputOption> inputs;
     std::vector<SetOption> sets;
     std::vector<AtOption> ats;
+    std::string plotPath;          // --plot FILE.png; empty: no plot
+    std::optional<XyPair> plotXy;  // --xy X,Y; else a named X/Y pair of outputs, if any
 };
 
 constexpr int32_t maxRate = 1000000;
