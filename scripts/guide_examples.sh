@@ -20,6 +20,11 @@ pin nodes=(0,0)(0.5,10)(3,4)(6.5,0)(7.5,0)(8.5,0)(9.5,0)(10.5,0)(11.5,0)
 pin End Seg=2
 pin Sustain Seg=1
 paint korvelle-panel.png
+# Node 2, the sustain level, dragged from level 4 to level 5 (10 level units are the panel's 200 pixels).
+down 120 120 left
+move 120 100 left
+paint korvelle-dragging.png
+up 120 100
 print EnvParams
 render 4410
 pin Gate=1
@@ -52,7 +57,7 @@ sox -q -n -r 44100 -e floating-point -b 32 -c 1 y.wav synth 5 sine 2 vol 0.8
 
 echo "Examples written to $out/"
 if [ $update = 1 ]; then
-  cp korvelle-panel.png korvelle-adsr.png sorbelin-switched.png sorbelin-detail.png miravent-take.png \
+  cp korvelle-panel.png korvelle-dragging.png korvelle-adsr.png sorbelin-switched.png sorbelin-detail.png miravent-take.png \
     miravent-faster.png ../../docs/guide/
   echo "Pictures copied to docs/guide/"
 fi

@@ -11,6 +11,7 @@ Usage:
   modhost render LIB -o OUT.wav ...  run the audio object and write its outputs
   modhost gui LIB [--script FILE]    open the editor, run a script, paint PNGs
   modhost validate LIB [options]     check the module against the ABI's promises
+  modhost plot FILE -o OUT.png       draw an audio file's channels (and X/Y figure)
   modhost help [COMMAND]             this text, or the help of one command
   modhost --version
 
@@ -74,6 +75,10 @@ Options:
   --no-tempo               answer the time-information request with null
   --trace FILE             write one line per call between modhost and the
                            module (see docs/modhost.md for the format)
+  --plot FILE.png          also draw the outputs over time (as 'modhost plot'),
+                           each named after its pin; Miravent's X Out and Y Out
+                           make the X/Y figure as well
+  --xy X,Y                 with --plot: draw output channel X against Y
 
 PIN is a declared name (exact, or the one name that matches ignoring case) or
 a declaration index as 'modhost info' lists it.
@@ -95,6 +100,7 @@ const char* commandHelp(const std::string& command) {
     if (command == "render") return renderHelp;
     if (command == "gui") return guiHelp;
     if (command == "validate") return validateHelp;
+    if (command == "plot") return plotHelp;
     if (command == "help") return generalHelp;
     return nullptr;
 }

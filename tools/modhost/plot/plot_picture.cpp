@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "cairo_canvas.h"
 #include "errors.h"
 
 namespace {
@@ -171,7 +172,7 @@ void drawFrame(Painter& painter, const Frame& frame, bool labelsBelow) {
 // The channel's line: through every sample, or through each pixel column's first, lowest, highest and
 // last value, so that a long stream keeps its peaks.
 void drawChannel(Painter& painter, const PlotData& data, const PlotChannel& channel, const Frame& frame,
-                 Colour colour) {
+                 double samplePeriod, Colour colour) {
     cairo_t* cr = painter.cr();
     cairo_save(cr);
     cairo_rectangle(cr, frame.left, frame.top, frame.width + 1, frame.height + 1);
@@ -186,7 +187,6 @@ void drawChannel(Painter& painter, const PlotData& data, const PlotChannel& chan
         else
             cairo_move_to(cr, x, y), open = true;
     };
-    const double seconds = 1.0 / data.sampleRate();
     if (data.perSample()) {
         // Each sample holds its value for its sample period, as a DAC's output would.
         for (size_t i = 0; i < channel.samples.size(); ++i) {
@@ -195,8 +195,8 @@ void drawChannel(Painter& painter, const PlotData& data, const PlotChannel& chan
                 open = false;
                 continue;
             }
-            to(frame.x(static_cast<double>(i) * seconds), frame.y(value));
-            to(frame.x(static_cast<double>(i + 1) * seconds), frame.y(value));
+            to(frame.x(static_cast<double>(i) * samplePeriod), frame.y(value));
+            to(frame.x(static_cast<double>(i + 1) * samplePeriod), frame.y(value));
         }
     } else {
         for (size_t c = 0; c < channel.columns.size(); ++c) {
@@ -300,15 +300,20 @@ PlotLayout plotLayout(PlotSize size, int32_t channels, bool withXy) {
     return layout;
 }
 
-std::string plotPng(const PlotData& data, const PlotLayout& layout, const std::string& title) {
+namespace {
+
+std::string paintPlot(const PlotData& data, const PlotLayout& layout, const std::string& title) {
     Painter painter(layout.width, layout.height);
     cairo_t* cr = painter.cr();
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
     painter.colour(ink);
     painter.text(title, layout.timeLeft, 20, 0.0, 14.0, true);
 
+    // The time axis is in seconds; a stream shorter than 0.1 s is shown in milliseconds.
     const double seconds = static_cast<double>(std::max<int64_t>(data.frames(), 1)) / data.sampleRate();
-    const Axis time{0.0, seconds, niceStep(seconds, layout.timeWidth / 90.0), 0.0};
+    const bool inMilliseconds = seconds < 0.1;
+    const double unit = inMilliseconds ? 1000.0 : 1.0;
+    const Axis time{0.0, seconds * unit, niceStep(seconds * unit, layout.timeWidth / 90.0), 0.0};
     const auto& channels = data.channels();
     double bottom = layout.stripsTop;
     for (size_t c = 0; c < channels.size(); ++c) {
@@ -323,12 +328,21 @@ std::string plotPng(const PlotData& data, const PlotLayout& layout, const std::s
         const bool last = c + 1 == channels.size();
         drawFrame(painter, frame, last);
         const Colour colour = palette[c % std::size(palette)];
-        if (channel.anyFinite) drawChannel(painter, data, channel, frame, colour);
+        if (channel.anyFinite) drawChannel(painter, data, channel, frame, unit / data.sampleRate(), colour);
         drawNameTag(painter, channel.name, frame.left, top - 7, colour);
         bottom = top + layout.stripHeight;
     }
     painter.colour(ink);
-    painter.text("time (s)", layout.timeLeft + layout.timeWidth, bottom + 34, 1.0, 11.0);
+    painter.text(inMilliseconds ? "time (ms)" : "time (s)", layout.timeLeft + layout.timeWidth, bottom + 34,
+                 1.0, 11.0);
     if (layout.xySide > 0 && data.xy()) drawXyFigure(painter, data, layout);
     return painter.png();
+}
+
+}  // namespace
+
+std::string plotPng(const PlotData& data, const PlotLayout& layout, const std::string& title) {
+    std::string png = paintPlot(data, layout, title);
+    CairoCanvas::releaseSharedCaches();  // the font caches would otherwise outlive every picture
+    return png;
 }
