@@ -10,3 +10,4 @@ int runRenderCommand(const std::vector<std::string>& arguments);
 int runGuiCommand(const std::vector<std::string>& arguments);
 int runValidateCommand(const std::vector<std::string>& arguments);
 int runPlotCommand(const std::vector<std::string>& arguments);
+int runListCommand(const std::vector<std::string>& arguments);

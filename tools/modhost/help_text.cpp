@@ -12,8 +12,12 @@ Usage:
   modhost gui LIB [--script FILE]    open the editor, run a script, paint PNGs
   modhost validate LIB [options]     check the module against the ABI's promises
   modhost plot FILE -o OUT.png       draw an audio file's channels (and X/Y figure)
+  modhost list [DIR...]              the modules found in DIR, MODHOST_PATH and
+                                     beside modhost
   modhost help [COMMAND]             this text, or the help of one command
   modhost --version
+
+LIB is a module's file, or its name as 'modhost list' finds it (Korvelle).
 
 Exit status: 0 done, 1 failed while running (e.g. the output could not be
 written), 2 bad arguments (nothing is written). See 'modhost help COMMAND'.
@@ -101,6 +105,7 @@ const char* commandHelp(const std::string& command) {
     if (command == "gui") return guiHelp;
     if (command == "validate") return validateHelp;
     if (command == "plot") return plotHelp;
+    if (command == "list") return listHelp;
     if (command == "help") return generalHelp;
     return nullptr;
 }

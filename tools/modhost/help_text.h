@@ -12,3 +12,5 @@ extern const char* const guiHelp;
 extern const char* const validateHelp;
 // The help of modhost plot (plot/plot_help_text.cpp).
 extern const char* const plotHelp;
+// The help of modhost list (list/list_help_text.cpp).
+extern const char* const listHelp;

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "errors.h"
+#include "module_search.h"
 
 namespace {
 
@@ -34,7 +35,8 @@ std::string plugProblem(const SEPlug& plug, int32_t kind) {
 
 }  // namespace
 
-Library::Library(const std::string& path) : path_(path) {
+Library::Library(const std::string& argument) : path_(resolveModuleArgument(argument)) {
+    const std::string& path = path_;
     struct stat status {};
     if (stat(path.c_str(), &status) != 0) throw UsageError("library '" + path + "' does not exist");
     if (!S_ISREG(status.st_mode)) throw UsageError("library '" + path + "' is not a file");

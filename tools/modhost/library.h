@@ -7,13 +7,14 @@
 
 class Library {
 public:
-    // Loads `path` and finds both exports; raises UsageError when it is not a deliverable.
-    explicit Library(const std::string& path);
+    // Loads the module `argument` names (a file, or a module found by name: module_search.h) and finds
+    // both exports; raises UsageError when it is not a deliverable.
+    explicit Library(const std::string& argument);
     ~Library();
     Library(const Library&) = delete;
     Library& operator=(const Library&) = delete;
 
-    const std::string& path() const { return path_; }
+    const std::string& path() const { return path_; }  // the file loaded
     // getModuleProperties(0): raises UsageError when the library answers 0.
     SEModuleInfo describe() const;
     // makeModule(0, kind) with the record checked; null when the library makes no object of that kind.

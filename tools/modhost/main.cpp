@@ -41,6 +41,7 @@ int dispatch(const std::vector<std::string>& arguments) {
     if (command == "gui") return runGuiCommand(rest);
     if (command == "validate") return runValidateCommand(rest);
     if (command == "plot") return runPlotCommand(rest);
+    if (command == "list") return runListCommand(rest);
     throw UsageError("unknown command '" + command + "' (see 'modhost --help')");
 }
 

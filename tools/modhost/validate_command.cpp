@@ -13,6 +13,7 @@
 #include "errors.h"
 #include "json.h"
 #include "library.h"
+#include "module_search.h"
 #include "number_text.h"
 #include "validate_checks.h"
 #include "validate_child.h"
@@ -124,7 +125,7 @@ void writeJson(const ValidateOptions& options, const std::vector<Result>& result
 int runValidateCommand(const std::vector<std::string>& arguments) {
     ValidateOptions options = parseValidateOptions(arguments);
     // Each check runs in a folder of its own: a relative library path must not depend on where.
-    options.library = std::filesystem::absolute(options.library).string();
+    options.library = std::filesystem::absolute(resolveModuleArgument(options.library)).string();
     // Refuses what is not a deliverable before any check runs, as the other commands do.
     Library(options.library).describe();
     const int kinds = makesKinds(options.library);
