@@ -10,5 +10,6 @@ struct ModhostResult {
     std::string err;
 };
 
-// Runs modhost with `arguments` (no shell), in `folder`.
-ModhostResult runModhost(const std::vector<std::string>& arguments, const std::string& folder);
+// Runs modhost with `arguments` (no shell), in `folder`, its standard input read from `input`.
+ModhostResult runModhost(const std::vector<std::string>& arguments, const std::string& folder,
+                         const std::string& input = "/dev/null");

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <sndfile.h>
 
+#include <filesystem>
+
 #include "modhost_fixture.h"
 
 namespace {
@@ -129,20 +131,30 @@ TEST_F(KorvelleRenderTest, StreamedGateFromAFile) {
     EXPECT_THAT(trace, Contains("> 512 Process offset=0 count=88"));
 }
 
-TEST_F(KorvelleRenderTest, ShortInputAtAnotherRateIsUsedAsItIsAndNoted) {
+TEST_F(KorvelleRenderTest, TheRateFollowsTheFirstInputAndAnotherRateIsRefused) {
     writeWav(path("gate.wav"), 48000, {std::vector<float>(300, 1.0f)});
     std::vector<std::string> arguments = {"render",   KORVELLE_PATH, "-o",      "env.wav",
                                           "--length", "1000",        "--input", "Gate=gate.wav"};
     arguments.insert(arguments.end(), envelopeShape.begin(), envelopeShape.end());
     const ModhostResult result = run(arguments);
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.err,
-              "modhost: note: 'gate.wav' is at 48000 Hz and the render at 44100 Hz; its samples are used as "
-              "they are\n");
-    const std::vector<float> out = wav("env.wav").channels.at(0);
+    EXPECT_EQ(result.err, "");
+    const WavData rendered = wav("env.wav");
+    EXPECT_EQ(rendered.rate, 48000);
+    const std::vector<float> out = rendered.channels.at(0);
     ASSERT_EQ(out.size(), 1000u);
     EXPECT_EQ(out[299], 0.5f);  // still sustaining on the file's last sample
     EXPECT_LT(out[301], 0.5f);  // past the end the gate reads 0: released
+
+    // At another rate the gate would play at another speed: refused, nothing written.
+    std::filesystem::remove(path("env.wav"));
+    arguments.insert(arguments.end(), {"--rate", "44100"});
+    const ModhostResult refused = run(arguments);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err,
+              "modhost: --input: 'gate.wav' is at 48000 Hz and the render at 44100 Hz (--rate); resample it "
+              "(sox IN.wav -r 44100 OUT.wav) or render at its rate\n");
+    EXPECT_FALSE(std::filesystem::exists(path("env.wav")));
 }
 
 }  // namespace

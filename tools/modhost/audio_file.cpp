@@ -10,7 +10,14 @@
 InputStream::InputStream(const std::string& path, int32_t channel, int32_t maxBlock)
     : path_(path), channel_(channel) {
     SF_INFO info{};
-    file_ = sf_open(path.c_str(), SFM_READ, &info);
+    if (path == "-") {
+        standardInput_ = std::make_unique<StandardInputFile>();
+        file_ = standardInput_->open(info);
+        if (file_ == nullptr)
+            throw UsageError(std::string("cannot read audio from standard input: ") + sf_strerror(nullptr));
+    } else {
+        file_ = sf_open(path.c_str(), SFM_READ, &info);
+    }
     if (file_ == nullptr) throw UsageError("cannot read audio file '" + path + "': " + sf_strerror(nullptr));
     channels_ = info.channels;
     frames_ = info.frames;
@@ -38,16 +45,21 @@ bool InputStream::read(float* out, int32_t count) {
     return sf_error(file_) == SF_ERR_NO_ERROR;
 }
 
-WavWriter::WavWriter(OutputFile& file, int32_t channels, int32_t sampleRate) : file_(file) {
+WavWriter::WavWriter(OutputFile& file, int32_t channels, int32_t sampleRate)
+    : WavWriter(file, channels, sampleRate, SF_FORMAT_WAV | SF_FORMAT_FLOAT) {}
+
+WavWriter::WavWriter(OutputFile& file, int32_t channels, int32_t sampleRate, int32_t format) : file_(file) {
     SF_INFO info{};
     info.channels = channels;
     info.samplerate = sampleRate;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    info.format = format;
     // The descriptor stays the OutputFile's: it closes it on commit or on failure.
     sound_ = sf_open_fd(file.descriptor(), SFM_WRITE, &info, SF_FALSE);
     if (sound_ == nullptr) throw RunError("cannot write '" + file.target() + "': " + sf_strerror(nullptr));
     // The PEAK chunk would make the file depend on more than the samples.
     sf_command(sound_, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+    // Whole-number samples clip at full scale instead of wrapping round.
+    sf_command(sound_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
 }
 
 WavWriter::~WavWriter() {
@@ -57,7 +69,7 @@ WavWriter::~WavWriter() {
 void WavWriter::write(const float* interleaved, int64_t frames) {
     if (sf_writef_float(sound_, interleaved, frames) != frames)
         throw RunError("cannot write '" + file_.target() + "': " + sf_strerror(sound_));
-    if (tap_) tap_(interleaved, frames);
+    for (const Tap& tap : taps_) tap(interleaved, frames);
 }
 
 void WavWriter::finish() {

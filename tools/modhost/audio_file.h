@@ -3,17 +3,20 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "output_file.h"
+#include "standard_input_audio.h"
 
 typedef struct sf_private_tag SNDFILE;
 
 // Streams channel `channel` of an audio file; past the file's end it reads zeros.
 class InputStream {
 public:
-    // Raises UsageError when the file cannot be read as audio or has no such channel.
+    // Raises UsageError when the file cannot be read as audio or has no such channel. The path "-" is
+    // standard input.
     InputStream(const std::string& path, int32_t channel, int32_t maxBlock);
     ~InputStream();
     InputStream(const InputStream&) = delete;
@@ -32,14 +35,17 @@ private:
     int32_t channels_ = 1;
     int64_t frames_ = 0;
     int32_t sampleRate_ = 0;
-    std::vector<float> interleaved_;  // one block of every channel
+    std::vector<float> interleaved_;                    // one block of every channel
+    std::unique_ptr<StandardInputFile> standardInput_;  // what file_ reads from, for "-"
 };
 
 // A 32-bit float WAV written into an OutputFile, one channel per output pin.
 class WavWriter {
 public:
-    // Raises RunError when libsndfile cannot start the file.
+    // Raises RunError when libsndfile cannot start the file. The format is libsndfile's format word
+    // (audio_format.h); without one, 32-bit float WAV.
     WavWriter(OutputFile& file, int32_t channels, int32_t sampleRate);
+    WavWriter(OutputFile& file, int32_t channels, int32_t sampleRate, int32_t format);
     ~WavWriter();
     WavWriter(const WavWriter&) = delete;
     WavWriter& operator=(const WavWriter&) = delete;
@@ -48,13 +54,13 @@ public:
     void write(const float* interleaved, int64_t frames);
     // Completes the header and closes the file; raises RunError on failure.
     void finish();
-    // Also hands every block written to `tap` (for a plot of the same samples).
+    // Also hands every block written to `tap` (a plot or a summary of the same samples).
     using Tap = std::function<void(const float* interleaved, int64_t frames)>;
-    void setTap(Tap tap) { tap_ = std::move(tap); }
+    void addTap(Tap tap) { taps_.push_back(std::move(tap)); }
 
 private:
     OutputFile& file_;
-    Tap tap_;
+    std::vector<Tap> taps_;
     SNDFILE* sound_ = nullptr;
 };
 

@@ -62,6 +62,7 @@ std::string pointerText(const void* pointer) {
 intptr_t HostInstance::callback(void* handle, int32_t opcode, int32_t index, intptr_t value, void* pointer,
                                 float opt) {
     auto& host = *static_cast<HostInstance*>(handle);
+    ++host.counts_.moduleCalls;
     const bool watched = host.inRoutine_ && host.beforeRoutine_ != nullptr && host.afterRoutine_ != nullptr;
     if (watched) host.afterRoutine_();
     const intptr_t result = host.answer(opcode, index, value, pointer, opt);

@@ -84,6 +84,7 @@ void HostInstance::sendPinState(const PinInfo& pin, int32_t state) {
 
 void HostInstance::suspendIfAllowed() {
     if (!suspendAllowed_) return;
+    if (!suspended_) ++counts_.suspensions;
     suspended_ = true;
     trace_.line(Trace::Origin::finding, clock_, "Suspended");
 }
@@ -129,6 +130,7 @@ void HostInstance::process(int32_t offset, int32_t count) {
     trace_.line(Trace::Origin::host, clock_, "Process").field("offset", offset).field("count", count);
     suspendAllowed_ = false;
     inRoutine_ = true;
+    ++counts_.processCalls;
     if (beforeRoutine_ != nullptr) beforeRoutine_();
     plug_->process(plug_, offset, count);
     if (afterRoutine_ != nullptr) afterRoutine_();
@@ -139,6 +141,8 @@ void HostInstance::process(int32_t offset, int32_t count) {
 }
 
 void HostInstance::hold(int32_t offset, int32_t count) {
+    if (counts_.firstHeld < 0) counts_.firstHeld = clock_;
+    counts_.heldSamples += count;
     outputs_.hold(offset, count);
     clock_ += count;
 }

@@ -71,6 +71,15 @@ public:
     }
     // Samples the module left unwritten on outputs not announced constant, over every call so far.
     int64_t unwrittenSamples() const { return outputs_.unwrittenTotal(); }
+    // What a run asked of the module and it of modhost, for summaries.
+    struct CallCounts {
+        int64_t processCalls = 0;  // calls of its process routine
+        int64_t moduleCalls = 0;   // callbacks the module made to modhost
+        int64_t suspensions = 0;   // times it was suspended
+        int64_t heldSamples = 0;   // samples rendered while it was suspended
+        int64_t firstHeld = -1;    // clock of the first of them; -1 for none
+    };
+    const CallCounts& counts() const { return counts_; }
     // The state the module last announced for the output at `position` (OutputWatch::notAnnounced if none).
     int32_t announcedState(int32_t position) const { return outputs_.announcedState(position); }
 
@@ -121,4 +130,5 @@ private:
     void (*beforeRoutine_)() = nullptr;
     void (*afterRoutine_)() = nullptr;
     bool inRoutine_ = false;
+    CallCounts counts_;
 };

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "audio_file.h"
+#include "audio_format.h"
 #include "commands.h"
 #include "errors.h"
 #include "host_instance.h"
@@ -14,6 +15,8 @@
 #include "render_options.h"
 #include "render_plan.h"
 #include "render_plot.h"
+#include "render_summary.h"
+#include "standard_output.h"
 #include "trace.h"
 
 namespace {
@@ -38,11 +41,18 @@ std::string moduleName(const Library& library) {
 }  // namespace
 
 int runRenderCommand(const std::vector<std::string>& arguments) {
-    const RenderOptions options = parseRenderOptions(arguments);
-    refuseFolder(options.output, "the output");
+    RenderOptions options = parseRenderOptions(arguments);
+    const bool toStandardOutput = options.output == "-";
+    if (!toStandardOutput) refuseFolder(options.output, "the output");
     if (!options.tracePath.empty()) refuseFolder(options.tracePath, "the trace file");
     if (!options.filesFolder.empty()) requireFolder(options.filesFolder, "--files");
     if (!options.plotPath.empty()) refuseFolder(options.plotPath, "the plot");
+    const AudioFormat format = outputFormatFor(options.output, options.bits, "-o");
+    // Without --rate the render runs at the rate of its first input, so that nothing changes speed.
+    if (!options.rateGiven && !options.inputs.empty())
+        setRenderRate(
+            options,
+            InputStream(options.inputs.front().file, options.inputs.front().channel, 1).sampleRate());
 
     const Library library(options.library);
     library.describe();  // a library that does not describe itself is no deliverable
@@ -54,17 +64,21 @@ int runRenderCommand(const std::vector<std::string>& arguments) {
     std::optional<RenderPlot> plot;
     if (!options.plotPath.empty())
         plot.emplace(options.plotPath, options.plotXy, host, options.rate, plan.length,
-                     options.output + "  \u00b7  " + moduleName(library));
+                     (toStandardOutput ? std::string("standard output") : options.output) + "  \u00b7  " +
+                         moduleName(library));
 
     // Everything is checked: from here on a failure is a run failure, and nothing half-written stays.
-    OutputFile wavFile(options.output);
+    OutputFile wavFile(toStandardOutput ? standardOutputStaging() : options.output);
     std::optional<OutputFile> traceFile;
     if (!options.tracePath.empty()) {
         traceFile.emplace(options.tracePath);
         trace.attach(&*traceFile);
     }
-    WavWriter wav(wavFile, static_cast<int32_t>(host.audioOutputs().size()), options.rate);
+    WavWriter wav(wavFile, static_cast<int32_t>(host.audioOutputs().size()), options.rate,
+                  format.sndfileFormat);
     if (plot) plot->follow(wav);
+    RenderSummary summary(host);
+    if (options.json) summary.follow(wav);
 
     for (const StartValue& start : plan.startValues) host.setValue(*start.pin, start.value);
     host.setRate(static_cast<float>(options.rate));
@@ -78,8 +92,12 @@ int runRenderCommand(const std::vector<std::string>& arguments) {
     wav.finish();
     if (!trace.flush()) throw RunError("cannot write the trace '" + options.tracePath + "'");
     if (plot) plot->prepare();
-    wavFile.commit();
+    if (toStandardOutput)
+        copyToStandardOutput(wavFile.descriptor());
+    else
+        wavFile.commit();
     if (traceFile) traceFile->commit();
     if (plot) plot->commit();
+    if (options.json) std::cout << summary.json(options, library.path(), host) << '\n';
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "audio_format.h"
 #include "command_line.h"
 #include "errors.h"
 #include "number_text.h"
@@ -15,6 +16,7 @@ const std::vector<OptionSpec> renderSpecs = {
     {"-o", true},          {"--output", true}, {"--rate", true},  {"--block", true}, {"--length", true},
     {"--seconds", true},   {"--input", true},  {"--set", true},   {"--at", true},    {"--tempo", true},
     {"--no-tempo", false}, {"--trace", true},  {"--files", true}, {"--plot", true},  {"--xy", true},
+    {"--bits", true},      {"--json", false},
 };
 
 // --at SAMPLE:message=ID[:TEXT]: the word that makes an --at a message instead of a pin change.
@@ -108,7 +110,11 @@ RenderOptions parseRenderOptions(const std::vector<std::string>& arguments) {
         if (name == "-o" || name == "--output")
             options.output = option.value;
         else if (name == "--rate")
-            options.rate = static_cast<int32_t>(integerIn(option, 1, maxRate));
+            options.rate = static_cast<int32_t>(integerIn(option, 1, maxRate)), options.rateGiven = true;
+        else if (name == "--bits")
+            options.bits = option.value;
+        else if (name == "--json")
+            options.json = true;
         else if (name == "--block")
             options.blockSize = static_cast<int32_t>(integerIn(option, 1, maxBlockSize));
         else if (name == "--length")
@@ -146,16 +152,12 @@ RenderOptions parseRenderOptions(const std::vector<std::string>& arguments) {
     if (length && seconds) throw UsageError("render: give --length or --seconds, not both");
     if (tempoGiven && noTempo) throw UsageError("render: give --tempo or --no-tempo, not both");
     if (noTempo) options.tempo.reset();
-    if (seconds) {
-        const double frames = std::round(*seconds * options.rate);
-        if (frames < 1.0)
-            throw UsageError("--seconds: " + formatDouble(*seconds) + " s is less than one sample");
-        if (frames > static_cast<double>(INT64_MAX / 2))
-            throw UsageError("--seconds: " + formatDouble(*seconds) + " s is too long");
-        options.length = static_cast<int64_t>(frames);
-    } else {
-        options.length = length;
-    }
+    options.length = length;
+    options.seconds = seconds;
+    setRenderRate(options, options.rate);
+    outputFormatFor(options.output, options.bits, "-o");  // refuses an extension or width it cannot write
+    if (options.json && options.output == "-")
+        throw UsageError("render: --json and -o - both want standard output; write the WAV to a file");
     if (options.plotXy && options.plotPath.empty()) throw UsageError("render: --xy needs --plot FILE.png");
     if (!options.plotPath.empty() &&
         (options.plotPath == options.output || options.plotPath == options.tracePath))
@@ -163,4 +165,15 @@ RenderOptions parseRenderOptions(const std::vector<std::string>& arguments) {
     if (!options.tracePath.empty() && options.tracePath == options.output)
         throw UsageError("render: the trace and the output cannot be the same file");
     return options;
+}
+
+void setRenderRate(RenderOptions& options, int32_t rate) {
+    options.rate = rate;
+    if (!options.seconds) return;
+    const double frames = std::round(*options.seconds * rate);
+    if (frames < 1.0)
+        throw UsageError("--seconds: " + formatDouble(*options.seconds) + " s is less than one sample");
+    if (frames > static_cast<double>(INT64_MAX / 2))
+        throw UsageError("--seconds: " + formatDouble(*options.seconds) + " s is too long");
+    options.length = static_cast<int64_t>(frames);
 }

@@ -44,8 +44,12 @@ struct RenderOptions {
     std::vector<InputOption> inputs;
     std::vector<SetOption> sets;
     std::vector<AtOption> ats;
-    std::string plotPath;          // --plot FILE.png; empty: no plot
-    std::optional<XyPair> plotXy;  // --xy X,Y; else a named X/Y pair of outputs, if any
+    bool rateGiven = false;         // --rate given; else the rate follows the first input file
+    std::optional<double> seconds;  // --seconds, turned into `length` at the render's rate
+    std::string bits;               // --bits 16|24|32f; empty: the format's default
+    bool json = false;              // --json: a summary on standard output
+    std::string plotPath;           // --plot FILE.png; empty: no plot
+    std::optional<XyPair> plotXy;   // --xy X,Y; else a named X/Y pair of outputs, if any
 };
 
 constexpr int32_t maxRate = 1000000;
@@ -53,3 +57,5 @@ constexpr int32_t maxBlockSize = 1 << 20;
 
 // Raises UsageError for an unknown option, a missing LIB or -o, or a number out of range.
 RenderOptions parseRenderOptions(const std::vector<std::string>& arguments);
+// Sets the render's rate (when --rate was not given) and turns --seconds into a length at it.
+void setRenderRate(RenderOptions& options, int32_t rate);

@@ -43,19 +43,19 @@ RenderPlan planRender(const RenderOptions& options, const PinTable& pins) {
         claim(claimed, pin, "--set");
         setValues[pin.index] = parsedOrThrow(pin, set.value, "--set");
     }
-    std::map<std::string, bool> rateNoted;
     for (const InputOption& input : options.inputs) {
         const PinInfo& pin = settableInput(pins, input.pin, "--input");
         if (!pin.isAudio())
             throw UsageError("--input: " + describePinForMessage(pin) + " is not an audio pin");
         claim(claimed, pin, "--input");
         auto stream = std::make_unique<InputStream>(input.file, input.channel, options.blockSize);
-        if (stream->sampleRate() != options.rate && !rateNoted[input.file]) {
-            rateNoted[input.file] = true;
-            plan.notes.push_back("'" + input.file + "' is at " + std::to_string(stream->sampleRate()) +
-                                 " Hz and the render at " + std::to_string(options.rate) +
-                                 " Hz; its samples are used as they are");
-        }
+        // Samples taken at another rate would play at another speed: that is never what is wanted.
+        if (stream->sampleRate() != options.rate)
+            throw UsageError("--input: '" + input.file + "' is at " + std::to_string(stream->sampleRate()) +
+                             " Hz and the render at " + std::to_string(options.rate) + " Hz" +
+                             (options.rateGiven ? " (--rate)" : " (the rate of the first input)") +
+                             "; resample it (sox IN.wav -r " + std::to_string(options.rate) +
+                             " OUT.wav) or render at its rate");
         plan.inputs.push_back({&pin, std::move(stream)});
     }
     for (const PinInfo& pin : pins.pins()) {

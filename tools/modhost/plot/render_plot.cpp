@@ -27,7 +27,7 @@ RenderPlot::RenderPlot(const std::string& path, std::optional<XyPair> xy, const 
 }
 
 void RenderPlot::follow(WavWriter& wav) {
-    wav.setTap([this](const float* interleaved, int64_t frames) { data_->take(interleaved, frames); });
+    wav.addTap([this](const float* interleaved, int64_t frames) { data_->take(interleaved, frames); });
 }
 
 void RenderPlot::prepare() {
