@@ -4,6 +4,7 @@
 
 #include "gui_dialogs.h"
 #include "gui_host.h"
+#include "seeded_random.h"
 #include "validate_checks.h"
 #include "validate_read_only.h"
 
@@ -63,7 +64,7 @@ public:
 // dialog buffer. Every path is relative, so it stays inside the check's folder.
 GuiDialogs::Answer randomAnswer(std::mt19937_64& random) {
     GuiDialogs::Answer answer;
-    switch (std::uniform_int_distribution<int>(0, 5)(random)) {
+    switch (drawInteger<int>(random, 0, 5)) {
         case 0:
             answer.cancel = true;
             break;
@@ -75,7 +76,7 @@ GuiDialogs::Answer randomAnswer(std::mt19937_64& random) {
             [[fallthrough]];
         }
         case 2:
-            answer.path = "file" + std::to_string(std::uniform_int_distribution<int>(0, 3)(random));
+            answer.path = "file" + std::to_string(drawInteger<int>(random, 0, 3));
             break;
         case 3:
             answer.path = std::string(readonlyfolder::name) + "/file";
@@ -127,11 +128,11 @@ std::string checkGuiEvents(const std::string& library, uint64_t seed) {
     }
     // One answer for each step is more than the dialogs take: none is left unanswered.
     for (int step = 0; step < 600; ++step) run.dialogs().queue(randomAnswer(random));
-    std::uniform_int_distribution<int32_t> x(-20, width + 20);
-    std::uniform_int_distribution<int32_t> y(-20, height + 20);
+    const auto x = [&](std::mt19937_64& r) { return drawInteger<int32_t>(r, -20, width + 20); };
+    const auto y = [&](std::mt19937_64& r) { return drawInteger<int32_t>(r, -20, height + 20); };
     for (int step = 0; step < 600; ++step) {
-        const int choice = std::uniform_int_distribution<int>(0, 10)(random);
-        const int32_t keys = std::uniform_int_distribution<int32_t>(0, 15)(random);
+        const int choice = drawInteger<int>(random, 0, 10);
+        const int32_t keys = drawInteger<int32_t>(random, 0, 15);
         if (choice < 3)
             run.gui().mouse(SE_GUI_EV_MOUSE_DOWN, x(random), y(random), keys);
         else if (choice < 7)
@@ -139,13 +140,12 @@ std::string checkGuiEvents(const std::string& library, uint64_t seed) {
         else if (choice < 9)
             run.gui().mouse(SE_GUI_EV_MOUSE_UP, x(random), y(random), keys);
         else if (choice == 10 && !buttons.empty()) {
-            const PinInfo& pin =
-                *buttons[std::uniform_int_distribution<size_t>(0, buttons.size() - 1)(random)];
+            const PinInfo& pin = *buttons[drawInteger<size_t>(random, 0, buttons.size() - 1)];
             PinValue released;
             released.kind = pin.declaration.kind;
             run.gui().changePin(pin, released);
         } else if (choice == 9 && !pins.empty()) {
-            const PinInfo& pin = *pins[std::uniform_int_distribution<size_t>(0, pins.size() - 1)(random)];
+            const PinInfo& pin = *pins[drawInteger<size_t>(random, 0, pins.size() - 1)];
             run.gui().changePin(pin, randomPinValue(pin, random));
         }
         run.gui().deliverAudioMessages();

@@ -7,6 +7,7 @@
 #include "alloc_counter.h"
 #include "host_instance.h"
 #include "lock_counter.h"
+#include "seeded_random.h"
 #include "validate_checks.h"
 
 namespace {
@@ -84,13 +85,12 @@ private:
     }
 
     void fillStreams(int32_t offset, int32_t count) {
-        std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
         for (const PinInfo* pin : inputs_) {
             if (!pin->isAudio() || (phase_ != Phase::noise && phase_ != Phase::streaming)) continue;
             float* buffer = host_.buffer(pin->position);
             for (int32_t i = offset; i < offset + count; ++i) {
                 const double t = static_cast<double>(host_.clock() + (i - offset));
-                buffer[i] = phase_ == Phase::noise ? noise(random_)
+                buffer[i] = phase_ == Phase::noise ? drawUniform(random_, -1.0f, 1.0f)
                                                    : static_cast<float>(std::sin(t * 0.01) * 10.0 + 0.5);
             }
         }
@@ -99,7 +99,7 @@ private:
     // A random pin event: a new value for an input that is not streaming, with its pin-state event.
     void randomEvent() {
         if (inputs_.empty()) return;
-        const PinInfo& pin = *inputs_[std::uniform_int_distribution<size_t>(0, inputs_.size() - 1)(random_)];
+        const PinInfo& pin = *inputs_[drawInteger<size_t>(random_, 0, inputs_.size() - 1)];
         const bool streams = pin.isAudio() && (phase_ == Phase::noise || phase_ == Phase::streaming);
         if (streams) return;
         const PinValue value = randomPinValue(pin, random_);
@@ -122,11 +122,8 @@ private:
         (void)phase;
         // Events land on random samples of the block: the block is split there.
         std::vector<int32_t> cuts;
-        const int events = std::uniform_int_distribution<int>(0, 3)(random_) == 0
-                               ? std::uniform_int_distribution<int>(1, 3)(random_)
-                               : 0;
-        for (int i = 0; i < events; ++i)
-            cuts.push_back(std::uniform_int_distribution<int32_t>(0, blockSize_ - 1)(random_));
+        const int events = drawInteger<int>(random_, 0, 3) == 0 ? drawInteger<int>(random_, 1, 3) : 0;
+        for (int i = 0; i < events; ++i) cuts.push_back(drawInteger<int32_t>(random_, 0, blockSize_ - 1));
         std::sort(cuts.begin(), cuts.end());
         size_t next = 0;
         for (int32_t offset = 0; offset < blockSize_;) {
