@@ -26,3 +26,5 @@ target_compile_definitions(modhost_validate_tests PRIVATE
 add_dependencies(modhost_validate_tests modhost Korvelle Miravent Sorbelin ValidateSound ValidateAllocates
                  ValidateLocks ValidateUnwritten)
 gtest_discover_tests(modhost_validate_tests)
+# validate's selection and reporting options.
+target_sources(modhost_validate_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/validate_options_test.cpp)

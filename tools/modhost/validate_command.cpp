@@ -1,5 +1,6 @@
 // modhost validate: every check on each object kind the library makes, each in a child process, one
 // line per check and PASS or FAIL at the end (or one JSON object).
+#include <fnmatch.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include "number_text.h"
 #include "validate_checks.h"
 #include "validate_child.h"
+#include "validate_in_process.h"
 #include "validate_options.h"
 #include "validate_read_only.h"
 
@@ -88,18 +90,20 @@ std::vector<Check> plannedChecks(const ValidateOptions& options, int kinds) {
 }
 
 // A folder of its own for each check: modules may write files (pattern files) where they are told.
-CheckOutcome runInFolder(const Check& check, int timeoutSeconds) {
+CheckOutcome runInFolder(const Check& check, const ValidateOptions& options) {
     std::string pattern = (std::filesystem::temp_directory_path() / "modhost-validate-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) return {false, "cannot make a folder for the check", 0.0};
-    CheckOutcome outcome = runCheckInChild(check.body, pattern, timeoutSeconds);
+    CheckOutcome outcome = options.inProcess ? runCheckInProcess(check.body, pattern)
+                                             : runCheckInChild(check.body, pattern, options.timeoutSeconds);
     readonlyfolder::release(pattern);  // a GUI check's, left read-only when its child did not finish
     std::error_code ignored;
     std::filesystem::remove_all(pattern, ignored);
     return outcome;
 }
 
-void writeJson(const ValidateOptions& options, const std::vector<Result>& results, bool passed) {
-    JsonWriter json;
+void writeJson(JsonWriter& json, const ValidateOptions& options, const std::vector<Result>& results,
+               bool passed) {
+    json.key("");
     json.beginObject();
     json.string("library", options.library);
     json.integer("seed", static_cast<int64_t>(options.seed));
@@ -117,36 +121,87 @@ void writeJson(const ValidateOptions& options, const std::vector<Result>& result
     json.endArray();
     json.string("result", passed ? "PASS" : "FAIL");
     json.endObject();
-    std::cout << json.text() << '\n';
+}
+
+// --only: a pattern with * ? or [ is a glob over the whole name, any other text a part of it.
+bool nameMatches(const std::string& name, const std::string& pattern) {
+    if (pattern.find_first_of("*?[") != std::string::npos)
+        return fnmatch(pattern.c_str(), name.c_str(), 0) == 0;
+    return name.find(pattern) != std::string::npos;
+}
+
+struct ModuleChecks {
+    std::string library;
+    std::vector<Check> checks;
+};
+
+// Every library refused or accepted, and its checks planned, before any check runs.
+std::vector<ModuleChecks> planModules(ValidateOptions& options) {
+    std::vector<ModuleChecks> modules;
+    for (const std::string& argument : options.libraries) {
+        // Each check runs in a folder of its own: a relative library path must not depend on where.
+        options.library = std::filesystem::absolute(resolveModuleArgument(argument)).string();
+        // Refuses what is not a deliverable before any check runs, as the other commands do.
+        Library(options.library).describe();
+        const int kinds = makesKinds(options.library);
+        if (kinds < 0)
+            throw RunError("'" + options.library + "': makeModule failed while its kinds were asked");
+        if ((kinds & SE_PLUG_AUDIO) == 0) throw UsageError("'" + options.library + "' makes no audio object");
+        ModuleChecks module{options.library, {}};
+        for (Check& check : plannedChecks(options, kinds))
+            if (options.only.empty() || nameMatches(check.name, options.only)) module.checks.push_back(check);
+        if (module.checks.empty())
+            throw UsageError("--only: no check of '" + options.library + "' matches '" + options.only +
+                             "' (see modhost validate LIB --list)");
+        modules.push_back(std::move(module));
+    }
+    return modules;
 }
 
 }  // namespace
 
 int runValidateCommand(const std::vector<std::string>& arguments) {
     ValidateOptions options = parseValidateOptions(arguments);
-    // Each check runs in a folder of its own: a relative library path must not depend on where.
-    options.library = std::filesystem::absolute(resolveModuleArgument(options.library)).string();
-    // Refuses what is not a deliverable before any check runs, as the other commands do.
-    Library(options.library).describe();
-    const int kinds = makesKinds(options.library);
-    if (kinds < 0) throw RunError("'" + options.library + "': makeModule failed while its kinds were asked");
-    if ((kinds & SE_PLUG_AUDIO) == 0) throw UsageError("'" + options.library + "' makes no audio object");
-
-    std::vector<Result> results;
-    bool passed = true;
-    for (const Check& check : plannedChecks(options, kinds)) {
-        const CheckOutcome outcome = runInFolder(check, options.timeoutSeconds);
-        passed = passed && outcome.passed;
-        if (!options.json) {
-            std::cout << (outcome.passed ? "pass " : "FAIL ") << check.name;
-            if (!outcome.passed) std::cout << ": " << outcome.detail;
-            std::cout << std::endl;
+    const std::vector<ModuleChecks> modules = planModules(options);
+    const bool several = modules.size() > 1;
+    if (options.list) {
+        for (const ModuleChecks& module : modules) {
+            if (several) std::cout << "== " << module.library << '\n';
+            for (const Check& check : module.checks) std::cout << check.name << '\n';
         }
-        results.push_back({check.name, outcome});
+        return 0;
     }
-    if (options.json)
-        writeJson(options, results, passed);
-    else
-        std::cout << (passed ? "PASS" : "FAIL") << '\n';
-    return passed ? 0 : exitRunFailure;
+
+    JsonWriter json;
+    if (several) json.beginArray();
+    int failedModules = 0;
+    for (const ModuleChecks& module : modules) {
+        options.library = module.library;
+        if (several && !options.json) std::cout << "== " << module.library << std::endl;
+        std::vector<Result> results;
+        bool passed = true;
+        for (const Check& check : module.checks) {
+            const CheckOutcome outcome = runInFolder(check, options);
+            passed = passed && outcome.passed;
+            if (!options.json && !(options.quiet && outcome.passed)) {
+                std::cout << (outcome.passed ? "pass " : "FAIL ") << check.name;
+                if (!outcome.passed) std::cout << ": " << outcome.detail;
+                std::cout << std::endl;
+            }
+            results.push_back({check.name, outcome});
+        }
+        failedModules += passed ? 0 : 1;
+        if (options.json)
+            writeJson(json, options, results, passed);
+        else
+            std::cout << (passed ? "PASS" : "FAIL") << std::endl;
+    }
+    if (several) json.endArray();
+    if (options.json) std::cout << json.text() << '\n';
+    if (several && !options.json)
+        std::cout << (failedModules == 0 ? "PASS: " + std::to_string(modules.size()) + " modules"
+                                         : "FAIL: " + std::to_string(failedModules) + " of " +
+                                               std::to_string(modules.size()) + " modules")
+                  << '\n';
+    return failedModules == 0 ? 0 : exitRunFailure;
 }

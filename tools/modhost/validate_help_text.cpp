@@ -2,13 +2,16 @@
 #include "help_text.h"
 
 const char* const validateHelp =
-    R"(Usage: modhost validate LIB [--seed N] [--rates LIST] [--blocks LIST]
-                            [--repeat N] [--timeout S] [--json]
+    R"(Usage: modhost validate LIB... [--seed N] [--rates LIST] [--blocks LIST]
+                               [--repeat N] [--timeout S] [--only PATTERN]
+                               [--list] [--quiet] [--in-process] [--json]
 
 Runs every check on each object kind the library makes, each in a child process
 of its own (a crash or hang fails that check), one line per check ('pass' or
-'FAIL' with the reason), then PASS or FAIL. Exit status 0 when every check
-passed, 1 otherwise, 2 for bad arguments.
+'FAIL' with the reason), then PASS or FAIL. With several libraries each gets a
+'== LIB' heading and its own PASS or FAIL, and a last line counts the modules
+that failed. Exit status 0 when every check passed, 1 otherwise, 2 for bad
+arguments.
 
 Checks:
   audio description   getModuleProperties 0 to 3, DescribePin past the last
@@ -35,6 +38,17 @@ Options:
   --repeat N      run the processing and GUI event checks N times, with seeds
                   N, N+1, ... (1)
   --timeout S     seconds after which a check counts as hanging (120)
+  --only PATTERN  run only the checks whose names hold PATTERN, or match it as
+                  a glob when it has * ? or [ ("rate 44100", "gui*")
+  --list          print the names of the checks that would run; run none
+  --quiet         print only the failed checks and the verdicts
+  --in-process    run the checks in modhost's own process, one after another,
+                  so that a debugger follows them (a crash then ends modhost;
+                  no timeout)
   --json          one JSON object: {"library", "seed", "allocationCounting",
                   "checks": [{"name", "result", "detail", "seconds"}], "result"}
+                  (an array of them for several libraries)
+
+The random values come from the seed through modhost's own mapping of the
+generator's words, so a seed runs the same checks on every platform.
 )";

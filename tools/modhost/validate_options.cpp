@@ -39,10 +39,15 @@ ValidateOptions parseValidateOptions(const std::vector<std::string>& arguments) 
                                                        {"--blocks", true},
                                                        {"--repeat", true},
                                                        {"--timeout", true},
-                                                       {"--json", false}},
+                                                       {"--json", false},
+                                                       {"--list", false},
+                                                       {"--only", true},
+                                                       {"--quiet", false},
+                                                       {"--in-process", false}},
                                                       "validate");
     ValidateOptions options;
-    if (parsed.positionals.size() != 1) throw UsageError("validate: name one library (modhost validate LIB)");
+    if (parsed.positionals.empty()) throw UsageError("validate: name a library (modhost validate LIB...)");
+    options.libraries = parsed.positionals;
     options.library = parsed.positionals.front();
     for (const ParsedOption& option : parsed.options) {
         if (option.name == "--seed") {
@@ -68,7 +73,17 @@ ValidateOptions parseValidateOptions(const std::vector<std::string>& arguments) 
             options.timeoutSeconds = static_cast<int32_t>(*seconds);
         } else if (option.name == "--json") {
             options.json = true;
+        } else if (option.name == "--list") {
+            options.list = true;
+        } else if (option.name == "--only") {
+            if (option.value.empty()) throw UsageError("--only: give a part of a check's name (see --list)");
+            options.only = option.value;
+        } else if (option.name == "--quiet") {
+            options.quiet = true;
+        } else if (option.name == "--in-process") {
+            options.inProcess = true;
         }
     }
+    if (options.json && options.quiet) throw UsageError("validate: give --json or --quiet, not both");
     return options;
 }
