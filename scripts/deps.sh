@@ -5,6 +5,8 @@ set -euo pipefail
 
 packages=(cmake g++ make pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
           libsndfile1-dev libcairo2-dev fonts-liberation sox locales)
+# The end-to-end tests parse modhost's JSON output instead of matching parts of it.
+packages+=(nlohmann-json3-dev)
 
 # A locale with a decimal comma lets the tests show that no text reader or writer follows the locale.
 ensure_comma_locale() {

@@ -2,6 +2,8 @@
 #include <dlfcn.h>
 #include <gmock/gmock.h>
 
+#include <nlohmann/json.hpp>
+
 #include "modhost_fixture.h"
 #include "se_abi.h"
 
@@ -147,18 +149,22 @@ TEST_F(InfoTest, KorvelleJsonIsOneObjectWithThePinTable) {
 TEST_F(InfoTest, ProbeShowsEscapesPositionsAndKinds) {
     const ModhostResult json = run({"info", PROBE_PATH, "--json"});
     ASSERT_EQ(json.status, 0) << json.err;
-    EXPECT_THAT(
-        json.out,
-        HasSubstr("\"about\":\"Test module\\n\\\"quoted\\\"\\tand caf\xc3\xa9 and \\u00a9 Latin-1\""));
-    EXPECT_THAT(json.out, HasSubstr("\"flags\":0,\"sdkVersion\":2230,\"kinds\":[1],"));
-    EXPECT_THAT(
-        json.out,
-        HasSubstr(
-            R"({"index":4,"name":"Count","direction":"in","kind":"int","default":null,"list":null,"flags":0})"));
-    EXPECT_THAT(
-        json.out,
-        HasSubstr(
-            R"({"index":5,"name":"Flag","direction":"in","kind":"bool","default":"1","list":null,"flags":0})"));
+    const nlohmann::json probe = nlohmann::json::parse(json.out);
+    // The lone Latin-1 byte comes back as U+00A9, in UTF-8.
+    EXPECT_EQ(probe["about"], "Test module\n\"quoted\"\tand caf\xc3\xa9 and \xc2\xa9 Latin-1");
+    EXPECT_EQ(probe["flags"], 0);
+    EXPECT_EQ(probe["sdkVersion"], 2230);
+    EXPECT_EQ(probe["kinds"], nlohmann::json::parse("[1]"));
+    EXPECT_EQ(probe["pins"][4],
+              nlohmann::json::parse(R"({"index":4,"name":"Count","direction":"in","kind":"int",)"
+                                    R"("default":null,"list":null,"flags":0})"));
+    EXPECT_EQ(probe["pins"][5],
+              nlohmann::json::parse(R"({"index":5,"name":"Flag","direction":"in","kind":"bool",)"
+                                    R"("default":"1","list":null,"flags":0})"));
+    // The escapes as written: a JSON escape for the quote and the tab, \u00a9 for the Latin-1 byte.
+    EXPECT_THAT(json.out, HasSubstr(R"(\"quoted\"\tand caf)"
+                                    "\xc3\xa9"
+                                    R"( and \u00a9 Latin-1")"));
 
     const ModhostResult text = run({"info", PROBE_PATH});
     ASSERT_EQ(text.status, 0) << text.err;

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "modhost_fixture.h"
 
@@ -45,10 +46,12 @@ TEST_F(ListTest, ListsTheFoldersGivenThenModhostPath) {
 
     const ModhostResult json = run({"list", "mods", "--json"});
     EXPECT_EQ(json.status, 0);
-    EXPECT_THAT(json.out,
-                HasSubstr(R"({"name":"Korvelle","identifier":"Korvelle/Quorvanta 2.0+","kinds":[1,2],)"
-                          R"("file":"mods/Korvelle.so","from":"given"})"));
-    EXPECT_THAT(json.out, HasSubstr(R"("from":"MODHOST_PATH")"));
+    const nlohmann::json listed = nlohmann::json::parse(json.out);
+    ASSERT_TRUE(listed.is_array());
+    EXPECT_EQ(listed[0], nlohmann::json::parse(R"({"name":"Korvelle","identifier":"Korvelle/Quorvanta 2.0+",)"
+                                               R"("kinds":[1,2],"file":"mods/Korvelle.so","from":"given"})"));
+    EXPECT_EQ(listed[1]["name"], "Miravent");
+    EXPECT_EQ(listed[1]["from"], "MODHOST_PATH");
 }
 
 TEST_F(ListTest, EveryCommandTakesAModuleByName) {

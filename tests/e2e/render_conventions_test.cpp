@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "modhost_fixture.h"
 
@@ -91,20 +92,26 @@ TEST_F(RenderConventionsTest, PipesThroughStandardInputAndOutput) {
 TEST_F(RenderConventionsTest, JsonPrintsASummary) {
     const ModhostResult result = run(korvelleTo("out.wav", {"--json"}));
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_THAT(result.out, HasSubstr(R"("output":"out.wav","rate":44100,"samples":2000,)"));
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1);
+    const nlohmann::json summary = nlohmann::json::parse(result.out);
+    EXPECT_EQ(summary["library"], KORVELLE_PATH);
+    EXPECT_EQ(summary["output"], "out.wav");
+    EXPECT_EQ(summary["rate"], 44100);
+    EXPECT_EQ(summary["samples"], 2000);
     // The ramp reaches 1 (1000 float increments of 0.001 fall just short of it: one sample more) and holds
     // it; two blocks of 1024.
-    EXPECT_THAT(result.out,
-                HasSubstr(R"("outputs":[{"pin":8,"name":"Envelope Out","peak":1,"peakSample":1001,)"
-                          R"("nonFinite":0}])"));
-    EXPECT_THAT(result.out, HasSubstr(R"("suspended":{"times":0,"samples":0,"first":-1})"));
-    EXPECT_THAT(result.out, HasSubstr(R"("processCalls":2,)"));
-    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1);
+    EXPECT_EQ(summary["outputs"], nlohmann::json::parse(R"([{"pin":8,"name":"Envelope Out","peak":1,)"
+                                                        R"("peakSample":1001,"nonFinite":0}])"));
+    EXPECT_EQ(summary["suspended"], nlohmann::json::parse(R"({"times":0,"samples":0,"first":-1})"));
+    EXPECT_EQ(summary["processCalls"], 2);
+    EXPECT_GT(summary["moduleCalls"].get<int>(), 2);
 
     // Korvelle left alone finishes at once, and is suspended after its last block.
     const ModhostResult idle = run({"render", KORVELLE_PATH, "-o", "idle.wav", "--length", "8192", "--json"});
     ASSERT_EQ(idle.status, 0) << idle.err;
-    EXPECT_THAT(idle.out, HasSubstr(R"("suspended":{"times":1,)"));
+    const nlohmann::json suspended = nlohmann::json::parse(idle.out)["suspended"];
+    EXPECT_EQ(suspended["times"], 1);
+    EXPECT_EQ(suspended["first"].get<int64_t>() + suspended["samples"].get<int64_t>(), 8192);
 }
 
 TEST_F(RenderConventionsTest, BadFormatAndPipeArguments) {

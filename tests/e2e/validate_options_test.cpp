@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 #include "modhost_run.h"
 
@@ -48,9 +49,16 @@ TEST(ValidateOptions, SeveralModulesQuietlyEachWithItsVerdict) {
 
     const ModhostResult json = validateIn({SORBELIN_PATH, KORVELLE_PATH, "--only", "description", "--json"});
     EXPECT_EQ(json.status, 0);
-    EXPECT_EQ(json.out.front(), '[');
     EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '\n'), 1);
-    EXPECT_THAT(json.out, HasSubstr(R"("result":"PASS"},{"library":)"));
+    const nlohmann::json modules = nlohmann::json::parse(json.out);
+    ASSERT_EQ(modules.size(), 2u);
+    EXPECT_EQ(modules[0]["library"], SORBELIN_PATH);
+    EXPECT_EQ(modules[1]["library"], KORVELLE_PATH);
+    for (const nlohmann::json& module : modules) {
+        EXPECT_EQ(module["result"], "PASS");
+        ASSERT_EQ(module["checks"].size(), 1u);
+        EXPECT_EQ(module["checks"][0]["name"], "audio description");
+    }
 }
 
 TEST(ValidateOptions, InProcessRunsTheChecksInModhostItself) {

@@ -28,3 +28,5 @@ add_dependencies(modhost_validate_tests modhost Korvelle Miravent Sorbelin Valid
 gtest_discover_tests(modhost_validate_tests)
 # validate's selection and reporting options.
 target_sources(modhost_validate_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/validate_options_test.cpp)
+find_package(nlohmann_json 3 REQUIRED)
+target_link_libraries(modhost_validate_tests PRIVATE nlohmann_json::nlohmann_json)
