@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
 # Builds the release deliverables and renders demonstrations through modhost into build/demo/:
-# envelopes from gate patterns (and what the other modules offer, as they arrive).
+# envelopes from gate patterns, the envelope editor, the recorder and the ensemble, each WAV with its plot.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 # Only what the demo runs: the three deliverables and modhost (tests and benchmarks are scripts/test.sh's).
 echo "== Building the release deliverables and modhost in build/release (a first build takes a few minutes) =="
 cmake --preset release >/dev/null
-cmake --build --preset release --target Korvelle Miravent Sorbelin modhost -- -j"$(nproc)" |
-  sed -n 's/^\[ *\([0-9]*%\)\] Built target \(.*\)/  built \2 (\1)/p'
+mkdir -p build
+log=build/demo-build.log
+if ! cmake --build --preset release --target Korvelle Miravent Sorbelin modhost 2>&1 | tee "$log" |
+  sed -un 's/^\[ *[0-9]*%\] Built target \(.*\)/\1/p' | awk '!seen[$0]++ { print "  built " $0; fflush() }'; then
+  tail -n 40 "$log" >&2
+  echo "The build failed; its whole log is $log" >&2
+  exit 1
+fi
 
 out=build/demo
 mkdir -p "$out"
