@@ -11,9 +11,10 @@ set_target_properties(ValidateSound ValidateAllocates ValidateLocks ValidateUnwr
   PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/validate_fixtures)
 
 add_executable(modhost_validate_tests
-  ${CMAKE_CURRENT_LIST_DIR}/validate_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/validate/validate_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/modhost_run.cpp)
 target_link_libraries(modhost_validate_tests PRIVATE GTest::gmock GTest::gtest_main)
+target_include_directories(modhost_validate_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_compile_definitions(modhost_validate_tests PRIVATE
   MODHOST_PATH="$<TARGET_FILE:modhost>"
   KORVELLE_PATH="$<TARGET_FILE:Korvelle>"
@@ -27,6 +28,6 @@ add_dependencies(modhost_validate_tests modhost Korvelle Miravent Sorbelin Valid
                  ValidateLocks ValidateUnwritten)
 gtest_discover_tests(modhost_validate_tests)
 # validate's selection and reporting options.
-target_sources(modhost_validate_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/validate_options_test.cpp)
+target_sources(modhost_validate_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/validate/validate_options_test.cpp)
 find_package(nlohmann_json 3 REQUIRED)
 target_link_libraries(modhost_validate_tests PRIVATE nlohmann_json::nlohmann_json)
