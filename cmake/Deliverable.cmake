@@ -10,7 +10,12 @@ function(se_add_deliverable name)
 
   add_library(${name} SHARED ${CMAKE_SOURCE_DIR}/host/se_exports_anchor.cpp)
   target_link_libraries(${name} PRIVATE -Wl,--whole-archive ${name}_core sekit -Wl,--no-whole-archive)
-  target_link_options(${name} PRIVATE -Wl,--version-script=${SE_EXPORTS_MAP} -Wl,--no-undefined)
+  if(WIN32)
+    # A DLL exports what is marked dllexport (the two entry points) and, with this, nothing else.
+    target_link_options(${name} PRIVATE -Wl,--exclude-all-symbols -Wl,--no-undefined)
+  else()
+    target_link_options(${name} PRIVATE -Wl,--version-script=${SE_EXPORTS_MAP} -Wl,--no-undefined)
+  endif()
   set_target_properties(${name} PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
                         LINK_DEPENDS ${SE_EXPORTS_MAP})
 endfunction()

@@ -34,10 +34,17 @@ public:
 
     // CreateFile: read access, no sharing, open existing. Only regular files open.
     virtual FileHandle openForReading(const char* path) = 0;
-    // CreateFile: write access, no sharing, create always (an existing file is emptied).
+    // CreateFile: write access, no sharing, create always (an existing file is emptied). A symbolic link
+    // that `path` names is followed as for createReplacement.
     virtual FileHandle createForWriting(const char* path) = 0;
     // A new empty file in the folder of `path` that will replace it. Fails as creating `path` itself
     // would: access denied for a file that cannot be written or a folder in which nothing can be created.
+    // A symbolic link that `path` names is followed only where the system would follow it for another
+    // user's link too (on POSIX the protected-symlinks rule: in a sticky folder writable by everyone, a
+    // link owned by the user or the folder's owner); otherwise the call fails with access denied. The
+    // temporary file's name has the same length whatever the target's (platform/temporary_name.h), and
+    // temporary files that killed saves of the same target left behind are removed first; one whose
+    // save is still running is not.
     virtual FileHandle createReplacement(const char* path, Replacement& replacement) = 0;
     // ReadFile: up to `size` bytes, fewer at the end of the file; `done` counts what was read.
     virtual bool read(FileHandle file, void* buffer, uint32_t size, uint32_t& done) = 0;

@@ -1,8 +1,9 @@
 // The file calls on POSIX systems, with errno mapped onto the cases the modules tell apart.
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
-#include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <atomic>
 
 #include "files.h"
+#include "temporary_name.h"
 
 namespace platform {
 namespace {
@@ -68,19 +70,101 @@ std::string nameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A name no other save uses at the same moment: process, clock and a counter.
-std::string temporaryName(const std::string& target, unsigned attempt) {
+std::string inFolder(const std::string& folder, const std::string& name) {
+    return (folder == "/" ? "/" : folder + "/") + name;
+}
+
+// The links a path may pass through before the kernel gives up with ELOOP.
+constexpr int maxLinks = 40;
+
+// Follows the links that `path` itself names (links among its folders the kernel follows under its own
+// rules) as the kernel's protected-symlinks rule does, whether that rule is switched on or not: in a
+// folder writable by everyone and sticky, a link is followed only when it belongs to the user or to the
+// folder's owner, so no other user can plant one that makes a save write elsewhere. Answers 0 with the
+// path the last link names in `resolved` (`path` itself when it is no link), or the error.
+int followOwnLinks(const std::string& path, std::string& resolved) {
+    resolved = path;
+    for (int links = 0;; ++links) {
+        struct stat link {};
+        if (::lstat(resolved.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return 0;
+        if (links == maxLinks) return ELOOP;
+        const std::string folder = folderOf(resolved);
+        struct stat folderStatus {};
+        if (::stat(folder.c_str(), &folderStatus) != 0) return errno;
+        const bool shared = (folderStatus.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
+        if (shared && link.st_uid != ::geteuid() && link.st_uid != folderStatus.st_uid) return EACCES;
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(resolved.c_str(), target, sizeof target);
+        if (length < 0) return errno;
+        if (length == 0) return ENOENT;
+        if (static_cast<size_t>(length) >= sizeof target) return ENAMETOOLONG;
+        const std::string next(target, static_cast<size_t>(length));
+        resolved = next.front() == '/' ? next : inFolder(folder, next);
+    }
+}
+
+// A number no other save uses at the same moment: process, clock and a counter.
+uint64_t uniqueNumber(unsigned attempt) {
     static std::atomic<unsigned> counter{0};
     struct timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    const auto mix = static_cast<unsigned long>(now.tv_nsec) ^
-                     (static_cast<unsigned long>(::getpid()) << 20) ^ (counter.fetch_add(1) * 2654435761u) ^
-                     attempt;
-    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    std::string suffix;
-    for (unsigned long value = mix, i = 0; i < 6; ++i, value /= 36) suffix += digits[value % 36];
+    return static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(::getpid()) << 20) ^
+           (counter.fetch_add(1) * 2654435761u) ^ attempt;
+}
+
+// Whether the file open as `fd` is still the one named `path`.
+bool stillNamed(int fd, const std::string& path) {
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 && opened.st_ino == named.st_ino &&
+           opened.st_dev == named.st_dev;
+}
+
+// Removes the temporary files that saves of `targetName` in `folder` left behind when they were killed.
+// A save holds a lock on its temporary file until it closes it, so a file that can be locked has no
+// writer left; one still being written is left alone.
+void removeStaleTemporaries(const std::string& folder, const std::string& targetName) {
+    DIR* const entries = ::opendir(folder.c_str());
+    if (entries == nullptr) return;
+    while (const dirent* entry = ::readdir(entries)) {
+        if (!isTemporaryNameOf(entry->d_name, targetName)) continue;
+        const std::string candidate = inFolder(folder, entry->d_name);
+        int fd = ::open(candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) fd = ::open(candidate.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat status {};
+        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            stillNamed(fd, candidate))
+            ::unlink(candidate.c_str());
+        ::close(fd);
+    }
+    ::closedir(entries);
+}
+
+// Creates the temporary file for `target` in its folder and locks it for as long as it is open; a file
+// that a cleaning save took hold of in between is given up for another name.
+FileHandle createTemporary(const std::string& target, mode_t mode, std::string& temporary) {
     const std::string folder = folderOf(target);
-    return (folder == "/" ? "/" : folder + "/") + "." + nameOf(target) + "." + suffix;
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = inFolder(folder, temporaryNameFor(nameOf(target), uniqueNumber(attempt)));
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return fail(errno);
+        }
+        // Held by a cleaning save (which removes it), or removed already: another name. A file system
+        // without locks saves all the same; its temporary files are then never taken for stale.
+        const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        if (held || !stillNamed(fd, name)) {
+            ::close(fd);
+            continue;
+        }
+        // The replacement keeps the permissions of the file it replaces.
+        if (mode != 0666) ::fchmod(fd, mode);
+        temporary = name;
+        return FileHandle{fd};
+    }
+    return fail(EEXIST);
 }
 
 class PosixFiles final : public Files {
@@ -88,7 +172,9 @@ public:
     FileHandle openForReading(const char* path) override { return openRegular(path, O_RDONLY, 0); }
 
     FileHandle createForWriting(const char* path) override {
-        return openRegular(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        std::string target;
+        if (const int code = followOwnLinks(path, target)) return fail(code);
+        return openRegular(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
     }
 
     FileHandle createReplacement(const char* path, Replacement& replacement) override {
@@ -96,35 +182,22 @@ public:
         replacement.temporary.clear();
         if (*path == '\0') return fail(ENOENT);
         // Saving through a symbolic link replaces the file it leads to and keeps the link.
-        struct stat status {};
-        if (::lstat(path, &status) == 0 && S_ISLNK(status.st_mode)) {
-            char resolved[PATH_MAX];
-            if (::realpath(path, resolved) != nullptr) replacement.target = resolved;
-        }
+        if (const int code = followOwnLinks(path, replacement.target)) return fail(code);
+        const std::string& target = replacement.target;
         mode_t mode = 0666;  // a new file gets what a plain create gives it under the umask
-        if (::stat(replacement.target.c_str(), &status) == 0) {
+        struct stat status {};
+        if (::stat(target.c_str(), &status) == 0) {
             if (!S_ISREG(status.st_mode)) return fail(S_ISDIR(status.st_mode) ? EISDIR : EINVAL);
             // A file that cannot be written must not be replaced either: try it as a create would.
-            const int probe = ::open(replacement.target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+            const int probe = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
             if (probe < 0) return fail(errno);
             ::close(probe);
             mode = status.st_mode & 07777;
         } else if (errno != ENOENT) {
             return fail(errno);
         }
-        for (unsigned attempt = 0; attempt < 100; ++attempt) {
-            const std::string name = temporaryName(replacement.target, attempt);
-            const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd < 0) {
-                if (errno == EEXIST) continue;
-                return fail(errno);
-            }
-            // The replacement keeps the permissions of the file it replaces.
-            if (mode != 0666) ::fchmod(fd, mode);
-            replacement.temporary = name;
-            return FileHandle{fd};
-        }
-        return fail(EEXIST);
+        removeStaleTemporaries(folderOf(target), nameOf(target));
+        return createTemporary(target, mode, replacement.temporary);
     }
 
     bool read(FileHandle file, void* buffer, uint32_t size, uint32_t& done) override {

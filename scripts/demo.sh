@@ -3,23 +3,31 @@
 # envelopes from gate patterns, the envelope editor, the recorder and the ensemble, each WAV with its plot.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
-# Only what the demo runs: the three deliverables and modhost (tests and benchmarks are scripts/test.sh's).
-echo "== Building the release deliverables and modhost in build/release (a first build takes a few minutes) =="
-cmake --preset release >/dev/null
-mkdir -p build
-log=build/demo-build.log
-if ! cmake --build --preset release --target Korvelle Miravent Sorbelin modhost 2>&1 | tee "$log" |
-  sed -un 's/^\[ *[0-9]*%\] Built target \(.*\)/\1/p' | awk '!seen[$0]++ { print "  built " $0; fflush() }'; then
-  tail -n 40 "$log" >&2
-  echo "The build failed; its whole log is $log" >&2
-  exit 1
+# DEMO_BUILD names another build folder of the same layout (bin/modhost, plugins/) to render with, as
+# is, into DEMO_OUT; DEMO_EXTRAS the further demonstrations to run (all by default).
+build=${DEMO_BUILD:-}
+if [ -z "$build" ]; then
+  scripts/deps.sh
+  # Only what the demo runs: the three deliverables and modhost (tests and benchmarks are test.sh's).
+  echo "== Building the release deliverables and modhost in build/release (a first build takes a few minutes) =="
+  cmake --preset release >/dev/null
+  mkdir -p build
+  log=build/demo-build.log
+  if ! cmake --build --preset release --target Korvelle Miravent Sorbelin modhost 2>&1 | tee "$log" |
+    sed -un 's/^\[ *[0-9]*%\] Built target \(.*\)/\1/p' | awk '!seen[$0]++ { print "  built " $0; fflush() }'; then
+    tail -n 40 "$log" >&2
+    echo "The build failed; its whole log is $log" >&2
+    exit 1
+  fi
+  build=build/release
 fi
+# A plot beside every WAV, unless another build renders (its modhost may draw no plots) or DEMO_PLOTS=0.
+plots=${DEMO_PLOTS:-$([ -z "${DEMO_BUILD:-}" ] && echo 1 || echo 0)}
 
-out=build/demo
+out=${DEMO_OUT:-build/demo}
 mkdir -p "$out"
-modhost=build/release/bin/modhost
-plugins=build/release/plugins
+modhost=$build/bin/modhost
+plugins=$build/plugins
 rate=44100
 
 echo
@@ -31,7 +39,7 @@ adsr='1.,2.267574e-003,0.6,-4.535147e-005,0.,-3.401361e-005,'
 "$modhost" render "$envelope" -o "$out/envelope-adsr.wav" --rate $rate --seconds 2.5 \
   --set "EnvParams=$adsr" --set "Sustain Seg=1" --set "End Seg=2" \
   --at 4410:Gate=1 --at 44100:Gate=0 --at 66150:Gate=1 --at 79380:Gate=0 \
-  --trace "$out/envelope-adsr.trace" --plot "$out/envelope-adsr.png"
+  --trace "$out/envelope-adsr.trace"
 
 # A percussive shape without sustain under eight short gates: attack 2 ms, decay 150 ms.
 percussive='1.,1.133787e-002,0.,-1.511716e-004,'
@@ -41,12 +49,12 @@ for beat in 0 1 2 3 4 5 6 7; do
 done
 "$modhost" render "$envelope" -o "$out/envelope-rhythm.wav" --rate $rate --seconds 2.25 \
   --set "EnvParams=$percussive" --set "Sustain Seg=8" --set "End Seg=1" "${gates[@]}" \
-  --plot "$out/envelope-rhythm.png"
+ 
 
 # The ADSR inverted, and holding its last level after release (Amp/Mod = Mod).
 "$modhost" render "$envelope" -o "$out/envelope-inverted-hold.wav" --rate $rate --seconds 2.5 \
   --set "EnvParams=$adsr" --set "Sustain Seg=1" --set "End Seg=2" --set Invert=1 --set Amp/Mod=1 \
-  --at 4410:Gate=1 --at 44100:Gate=0 --plot "$out/envelope-inverted-hold.png"
+  --at 4410:Gate=1 --at 44100:Gate=0
 
 # Modulation: a 6 Hz tremolo on the sustain stage (Amplitude, fading in over 1000 samples), and the
 # release stage's rate swept by a 2 Hz sine (Rate: 10 x m + 1 times the increment).
@@ -55,11 +63,11 @@ sox -q -n -r $rate -e floating-point -b 32 -c 1 "$out/lfo-2hz.wav" synth 2.5 sin
 "$modhost" render "$envelope" -o "$out/envelope-tremolo.wav" --rate $rate \
   --input "Modulation=$out/lfo-6hz.wav" --set "EnvParams=$adsr" --set "Sustain Seg=1" --set "End Seg=2" \
   --set "Modulated Seg=1" --set "Modulation Type=0" --at 2205:Gate=1 --at 66150:Gate=0 \
-  --plot "$out/envelope-tremolo.png"
+ 
 "$modhost" render "$envelope" -o "$out/envelope-rate-modulated.wav" --rate $rate \
   --input "Modulation=$out/lfo-2hz.wav" --set "EnvParams=$adsr" --set "Sustain Seg=1" --set "End Seg=2" \
   --set "Modulated Seg=2" --set "Modulation Type=1" --at 2205:Gate=1 --at 22050:Gate=0 \
-  --plot "$out/envelope-rate-modulated.png"
+ 
 
 for f in "$out"/envelope-*.wav; do
   printf '%-44s %s\n' "$f" "$(sox "$f" -n stat 2>&1 | awk '/Length|Maximum amp/ {printf "%s %s  ", $1, $NF}')"
@@ -67,24 +75,26 @@ done
 echo "Trace of the first render (routine changes, announcements, suspension): $out/envelope-adsr.trace"
 grep -E 'RoutineReplaced|AllowSuspend|Suspended|state=2' "$out/envelope-adsr.trace" | head -12 || true
 
-for extra in scripts/demo_*.sh; do
-  [ -x "$extra" ] && "$extra" build/release "$out"
+for extra in ${DEMO_EXTRAS:-scripts/demo_*.sh}; do
+  [ -x "$extra" ] && "$extra" "$build" "$out"
 done
-# A plot beside every WAV that has none yet (editor sessions, inputs made with sox). Miravent's files
-# hold X Out, Y Out and Rec Indicator, named so that the first two also make the X/Y figure.
-echo
-echo "== Plots: NAME.png beside every NAME.wav =="
-for f in "$out"/*.wav; do
-  plot="${f%.wav}.png"
-  [ "$plot" -nt "$f" ] && continue
-  names="channel 0"
-  case "$(basename "$f")" in
-    files-figure-played.wav) names="X Out,Y Out,Rec Indicator" ;;
-    editor-*.wav | files-*.wav) names="Envelope Out" ;;
-  esac
-  "$modhost" plot "$f" -o "$plot" --names "$names"
-done
-echo "  $(ls "$out"/*.wav | wc -l) WAV files in $out, each with its plot"
+# The plots, each channel named after the output pin it came from; Miravent's X Out and Y Out also draw
+# the X/Y figure.
+if [ "$plots" = 1 ]; then
+  echo
+  echo "== Plots: NAME.png beside every NAME.wav =="
+  for f in "$out"/*.wav; do
+    case "$(basename "$f")" in
+      envelope-*.wav | editor-*.wav | files-saved.wav | files-loaded.wav) names="Envelope Out" ;;
+      recorder-take.wav | recorder-faster.wav | recorder-slower.wav | files-figure-played.wav)
+        names="X Out,Y Out,Rec Indicator" ;;
+      ensemble-on.wav | ensemble-switched.wav) names="Output" ;;
+      *) names="channel 0" ;;  # the inputs made with sox
+    esac
+    "$modhost" plot "$f" -o "${f%.wav}.png" --names "$names"
+  done
+  echo "  $(ls "$out"/*.wav | wc -l) WAV files in $out, each with its plot"
+fi
 
 echo
 echo "Demo files are in $out/"

@@ -26,13 +26,12 @@ sox -q -r $rate -c 3 -n -e floating-point -b 32 -c 1 "$dry" \
   synth 4 sawtooth 220 sawtooth 277.18 sawtooth 329.63 remix - vol 0.5
 
 # Held on from the start: after the 1000-sample fade-in, the ensemble alone.
-"$modhost" render "$effect" -o "$out/ensemble-on.wav" --rate $rate --input "Input=$dry" --set On/Off=1 \
-  --plot "$out/ensemble-on.png"
+"$modhost" render "$effect" -o "$out/ensemble-on.wav" --rate $rate --input "Input=$dry" --set On/Off=1
 
 # Switched on at 0.5 s, off at 1.5 s, on at 2 s and off at 3 s: each edge fades over 1000 samples.
 "$modhost" render "$effect" -o "$out/ensemble-switched.wav" --rate $rate --input "Input=$dry" \
   --at 22050:On/Off=1 --at 66150:On/Off=0 --at 88200:On/Off=1 --at 132300:On/Off=0 \
-  --trace "$out/ensemble-switched.trace" --plot "$out/ensemble-switched.png"
+  --trace "$out/ensemble-switched.trace"
 
 for f in "$dry" "$out/ensemble-on.wav" "$out/ensemble-switched.wav"; do
   printf '%-44s %s\n' "$f" "$(sox "$f" -n stat 2>&1 | awk '/Length|RMS +amplitude/ {printf "%s %s  ", $1, $NF}')"

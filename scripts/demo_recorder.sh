@@ -28,16 +28,14 @@ stop=$((start + 2 * rate))
   --at $start:Record=1 --at $start:Record=0 \
   --at $stop:Record=1 --at $stop:Record=0 --at $stop:Play=1 --at $stop:Play=0 \
   --at $((stop + rate)):message=save:"$pattern" \
-  --trace "$out/recorder-take.trace" --plot "$out/recorder-take.png"
+  --trace "$out/recorder-take.trace"
 
 # The saved pattern, loaded through the File Name pin (resolved against --files), at Speed 7 (sqrt(2)^2:
 # about twice as fast) and Speed 3 (about half as fast).
 "$modhost" render "$recorder" -o "$out/recorder-faster.wav" --rate $rate --seconds 4 \
-  --files "$out" --set "File Name=$(basename "$pattern")" --set "Start Rec on Move=0" --set Loop=1 --set Speed=7 \
-  --plot "$out/recorder-faster.png"
+  --files "$out" --set "File Name=$(basename "$pattern")" --set "Start Rec on Move=0" --set Loop=1 --set Speed=7
 "$modhost" render "$recorder" -o "$out/recorder-slower.wav" --rate $rate --seconds 8 \
-  --files "$out" --set "File Name=$(basename "$pattern")" --set "Start Rec on Move=0" --set Loop=1 --set Speed=3 \
-  --plot "$out/recorder-slower.png"
+  --files "$out" --set "File Name=$(basename "$pattern")" --set "Start Rec on Move=0" --set Loop=1 --set Speed=3
 
 points=$(( ($(stat -c %s "$pattern") - 8) / 8 ))
 echo "Recorded $points points (one every 442 samples) into $pattern"

@@ -7,6 +7,8 @@ packages=(cmake g++ make pkg-config googletest libgtest-dev libgmock-dev libbenc
           libsndfile1-dev libcairo2-dev fonts-liberation sox locales)
 # The end-to-end tests parse modhost's JSON output instead of matching parts of it.
 packages+=(nlohmann-json3-dev)
+# The Windows build: the mingw-w64 cross compilers (POSIX thread model) and wine64 to run what they build.
+packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64)
 
 # A locale with a decimal comma lets the tests show that no text reader or writer follows the locale.
 ensure_comma_locale() {

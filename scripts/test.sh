@@ -6,6 +6,9 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 cmake --workflow --preset dev
 cmake --workflow --preset release
+# The Windows deliverables cross-built with mingw-w64, their tests under wine64, and every end-to-end
+# render repeated by modhost.exe with the same WAV bytes.
+scripts/test_windows.sh
 # The fuzz targets (clang), each for a bounded time under the "fuzz" label.
 cmake --workflow --preset fuzz
-echo "All tests passed (dev, release and fuzz)."
+echo "All tests passed (dev, release, windows and fuzz)."

@@ -2,8 +2,10 @@
 // object, writing the buffer whole or not at all, and loading a file into the buffer.
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "recorder_module.h"
 #include "replace_file.h"
@@ -35,6 +37,14 @@ bool sameName(const char* text, const char* name) {
            (std::strncmp(typed, name, length) == 0 && std::strcmp(name + length, ".qvw") == 0);
 }
 
+// Whether every value a load brings into the buffer from index 2 on (the points) is a finite number. The
+// tempo word and the reserved word are not played, and are taken as they are.
+bool playsOnlyNumbers(const float* values, size_t count) {
+    for (size_t k = 2; k < count; ++k)
+        if (!std::isfinite(values[k])) return false;
+    return true;
+}
+
 }  // namespace
 
 void RecorderModule::sendText(uint32_t id, const char* text) {
@@ -56,10 +66,11 @@ void RecorderModule::onSaveButton() {
 }
 
 void RecorderModule::requestSave() {
-    if (mode == Recording) {
-        mode = Idle;
-        recordedLength = position - 2;
-    }
+    if (mode == Recording) mode = Idle;
+    // The save writes the take the module holds. A recording (or load) whose stop or playback step has
+    // not run yet holds position - 2 floats, which that step would take as the length; a recording asked
+    // for but not yet started has stored nothing, and the take is still the one before.
+    if (lastMode == Recording) recordedLength = position - 2;
     sendText(saveId, patternPath);
 }
 
@@ -69,8 +80,10 @@ void RecorderModule::onGuiMessage(uint32_t id, int32_t byteCount, const void* da
     const size_t length =
         text != nullptr && byteCount > 0 ? strnlen(text, static_cast<size_t>(byteCount)) : 0;
     if (length >= static_cast<size_t>(pathSize)) {
-        // Cutting the name would save to another file than the one chosen: refuse it instead.
+        // Cutting the name would save to another file than the one chosen: refuse it instead, as a
+        // failed save.
         reportWriteError(platform::nameTooLongError());
+        failedSaveName_ = lastPathPart(std::string(text, length).c_str());
         return;
     }
     saving = true;
@@ -91,7 +104,7 @@ void RecorderModule::reportWriteError(const platform::FileError& error) {
 }
 
 void RecorderModule::writePattern() {
-    failedSavePath_[0] = '\0';
+    failedSaveName_.clear();
     if (pattern == nullptr) {
         saving = false;
         return;
@@ -107,7 +120,7 @@ void RecorderModule::writePattern() {
     const platform::FileError error = platform::replaceFile(*files_, patternPath, pattern.get(), bytes);
     if (error.kind != platform::FileError::Kind::none) {
         reportWriteError(error);
-        std::memcpy(failedSavePath_, patternPath, sizeof failedSavePath_);
+        failedSaveName_ = lastPathPart(patternPath);
     }
     saving = false;
 }
@@ -117,9 +130,9 @@ void RecorderModule::onFileName() {
     // may have ".qvw" appended). After a failed one that name is the file that could not be replaced,
     // wherever the host finds it, and loading it would put the file's old pattern in place of the one
     // not yet saved.
-    const bool namesTheFailedSave = failedSavePath_[0] != '\0' && fileName != nullptr &&
-                                    sameName(fileName, lastPathPart(failedSavePath_));
-    failedSavePath_[0] = '\0';
+    const bool namesTheFailedSave =
+        !failedSaveName_.empty() && fileName != nullptr && sameName(fileName, failedSaveName_.c_str());
+    failedSaveName_.clear();
     if (fileName == nullptr || fileName[0] == '\0') {
         clearPattern();
         return;
@@ -144,20 +157,40 @@ void RecorderModule::loadPattern() {
     if (!files.size(file, size)) size = 0;
     // Sizes are 32-bit, as the file calls report them; beyond that the file is read as far as it goes.
     const uint64_t bytes = std::min<uint64_t>(size, UINT32_MAX);
-    if (bytes > 4 * static_cast<uint64_t>(capacity)) {
-        const auto floats = static_cast<int32_t>(bytes / 4);
-        // Without memory for a larger buffer the file is read as far as the present one holds.
-        if (float* larger = new (std::nothrow) float[static_cast<size_t>(floats)]()) {
-            pattern.reset(larger);
-            capacity = floats;
-            lastPairStart = capacity - 2;
+    // A file larger than the buffer comes into a new one of its size, zeroed; without memory for it the
+    // file is read as far as the present buffer holds.
+    std::unique_ptr<float[]> larger;
+    if (bytes > 4 * static_cast<uint64_t>(capacity))
+        larger.reset(new (std::nothrow) float[static_cast<size_t>(bytes / 4)]());
+    const uint64_t bufferBytes = larger != nullptr ? bytes / 4 * 4 : 4 * static_cast<uint64_t>(capacity);
+    const auto room = static_cast<uint32_t>(std::min(bufferBytes, bytes));
+    const size_t touched = (static_cast<size_t>(room) + 3) / 4;  // floats the read may change
+    // The file is read beside the buffer, over a copy of what it replaces, and takes its place only when
+    // every point it brings is a number: a refused file leaves the buffer as it was.
+    std::unique_ptr<float[]> staging;
+    if (larger == nullptr) {
+        staging.reset(new (std::nothrow) float[std::max<size_t>(touched, 1)]);
+        if (staging == nullptr) {
+            files.close(file);
+            return;
         }
+        std::copy(pattern.get(), pattern.get() + touched, staging.get());
     }
+    float* const incoming = larger != nullptr ? larger.get() : staging.get();
     uint32_t read = 0;
-    const auto room =
-        static_cast<uint32_t>(std::min<uint64_t>(4 * static_cast<uint64_t>(capacity), UINT32_MAX));
-    files.read(file, pattern.get(), room, read);  // a short or failed read is not reported
+    files.read(file, incoming, room, read);  // a short or failed read is not reported
     files.close(file);
+    const size_t changed = (static_cast<size_t>(read) + 3) / 4;
+    // Points that are not numbers would play as outputs that are not numbers: such a file is ignored,
+    // as one that cannot be opened.
+    if (!playsOnlyNumbers(incoming, changed)) return;
+    if (larger != nullptr) {
+        pattern = std::move(larger);
+        capacity = static_cast<int32_t>(bytes / 4);
+        lastPairStart = capacity - 2;
+    } else {
+        std::copy(staging.get(), staging.get() + changed, pattern.get());
+    }
 
     position = static_cast<int32_t>(read / 4);
     lastMode = Recording;  // playback starts at the next sample, with the range of the loaded length

@@ -1,5 +1,6 @@
 // The recorder's per-sample engine: arming on movement, recording points, playing them back at speed and
 // tempo with ramps, and the stop sequence that holds the outputs for a block before suspension.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -10,6 +11,8 @@ namespace {
 // Time-information request: the host answers a record with the tempo at byte offset 32.
 constexpr intptr_t timeInfoSelection = 0x600;
 constexpr double tempoWithoutHost = 120.0;
+// The steepest ramp step.
+constexpr double maxRampSlope = 0x1p100;
 
 }  // namespace
 
@@ -83,11 +86,8 @@ void RecorderModule::armedSample(float x, float y, int64_t time) {
         moveCount = 0;
     }
     // The outputs stop being written: they are announced constant if playback or its hold left them
-    // announced changing.
-    if (lastMode == Playing || lastMode == Stopping) {
-        announceOutput(xOutPosition, SE_STATE_ONE_OFF, time);
-        announceOutput(yOutPosition, SE_STATE_ONE_OFF, time);
-    }
+    // announced changing, or if nothing announced them yet.
+    if (lastMode == Playing || lastMode == Stopping || !outputsAnnounced_) announceOutputsConstant(time);
     if (lastMode == Playing) {
         previousX = x;
         previousY = y;
@@ -109,10 +109,7 @@ void RecorderModule::recordingSample(float x, float y, int64_t time) {
         recordedLength = 2;
         indicatorLevel = 1.0f;
         announceOutput(recIndicatorPosition, SE_STATE_ONE_OFF, time);
-        if (lastMode == Playing || lastMode == Stopping) {
-            announceOutput(xOutPosition, SE_STATE_ONE_OFF, time);
-            announceOutput(yOutPosition, SE_STATE_ONE_OFF, time);
-        }
+        if (lastMode == Playing || lastMode == Stopping || !outputsAnnounced_) announceOutputsConstant(time);
         lastMode = Recording;
         sameCount = 0;
     }
@@ -158,6 +155,7 @@ void RecorderModule::playingSample(int32_t i, int64_t time) {
         stepCounter = pointPeriod;
         announceOutput(xOutPosition, SE_STATE_STREAMING, time);
         announceOutput(yOutPosition, SE_STATE_STREAMING, time);
+        outputsAnnounced_ = true;
         lastMode = Playing;
     }
     if (stepCounter >= pointPeriod) {
@@ -166,11 +164,8 @@ void RecorderModule::playingSample(int32_t i, int64_t time) {
         currentY = patternAt(position + 1);
         position += 2;
         if (position <= endIndex) {
-            // The ramp covers one point period whatever the speed.
-            slopeX = static_cast<float>((static_cast<double>(patternAt(position)) - currentX) *
-                                        pointPeriodInverse);
-            slopeY = static_cast<float>((static_cast<double>(patternAt(position + 1)) - currentY) *
-                                        pointPeriodInverse);
+            slopeX = rampSlope(patternAt(position), currentX);
+            slopeY = rampSlope(patternAt(position + 1), currentY);
         } else if (loop) {
             position = startIndex;
         } else {
@@ -183,6 +178,15 @@ void RecorderModule::playingSample(int32_t i, int64_t time) {
     stepCounter += playbackIncrement;
     xOut[i] = currentX;
     yOut[i] = currentY;
+}
+
+float RecorderModule::rampSlope(float next, float current) const {
+    // The ramp covers one point period whatever the speed, formed in double and rounded once.
+    const double slope = (static_cast<double>(next) - current) * pointPeriodInverse;
+    // A slow playback runs a ramp on for many periods. With steps of at most 2^100 its sums stay finite
+    // from any finite start (past 2^126 such a step no longer changes a float); no pattern of real
+    // movement comes near that steepness.
+    return static_cast<float>(std::clamp(slope, -maxRampSlope, maxRampSlope));
 }
 
 void RecorderModule::endRecording(int64_t time) {
@@ -217,15 +221,26 @@ void RecorderModule::idleSample(int32_t i, int64_t time) {
             yOut[i] = currentY;
             if (holdCountdown == 0) {
                 lastMode = Idle;
-                announceOutput(xOutPosition, SE_STATE_ONE_OFF, time);
-                announceOutput(yOutPosition, SE_STATE_ONE_OFF, time);
+                announceOutputsConstant(time);
                 allowSuspend();
             }
             break;
         }
         default:
+            // Idle from the start (Play or Record pressed and released before the first block): the
+            // start-up playback never ran, so the outputs are announced constant once, as its stop would.
+            if (!outputsAnnounced_) {
+                announceOutput(recIndicatorPosition, SE_STATE_ONE_OFF, time);
+                announceOutputsConstant(time);
+            }
             break;
     }
+}
+
+void RecorderModule::announceOutputsConstant(int64_t time) {
+    announceOutput(xOutPosition, SE_STATE_ONE_OFF, time);
+    announceOutput(yOutPosition, SE_STATE_ONE_OFF, time);
+    outputsAnnounced_ = true;
 }
 
 void RecorderModule::setPlaybackIncrement() {

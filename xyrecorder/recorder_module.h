@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "files.h"
 #include "se_module_base.h"
@@ -128,6 +129,10 @@ private:
     void playingSample(int32_t i, int64_t time);
     void idleSample(int32_t i, int64_t time);
     void endRecording(int64_t time);
+    // The per-sample step of the ramp from `current` towards `next`.
+    float rampSlope(float next, float current) const;
+    // X Out and Y Out announced constant from sample `time` on.
+    void announceOutputsConstant(int64_t time);
     // m from the speed factor, the playback reference and the block's host tempo.
     void setPlaybackIncrement();
     // The tempo of the pattern just recorded or loaded becomes the playback reference.
@@ -142,8 +147,11 @@ private:
     void sendText(uint32_t id, const char* text);
 
     double hostTempo_ = 120.0;  // T of the current block
-    // The path of the last save when it failed, kept until the next File Name event.
-    char failedSavePath_[pathSize] = {};
+    // X Out and Y Out have been announced (changing or constant) at least once.
+    bool outputsAnnounced_ = false;
+    // The file name (without folders) of the last save when it failed, kept until the next File Name
+    // event; empty after a successful one.
+    std::string failedSaveName_;
     platform::Files* files_;
     bool counted_ = false;  // this object is in the process-wide count of activated instances
 };

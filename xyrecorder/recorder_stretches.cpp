@@ -79,7 +79,7 @@ int32_t RecorderModule::runSteadyStretch(int32_t start, int32_t end) {
                 holdCountdown -= n;
                 break;
             }
-            if (lastMode == Recording || lastMode == Playing) return 0;
+            if (lastMode == Recording || lastMode == Playing || !outputsAnnounced_) return 0;
             for (; i < end; ++i) rec[i] = level;
             break;
         default:  // a mode above 3 does nothing but the common tail

@@ -46,5 +46,8 @@ void readEnvParams(const char* text, StageArrays stages) {
             continue;
         }
         stages.increments[k] = toFloat(second.value);
+        // An increment of 0 between two levels is a vertical stage (two nodes at one time): a jump,
+        // not a hold of whatever length an earlier text left here. A field without digits keeps it.
+        if (stages.increments[k] == 0.0f && second.hasDigits) stages.holdCounts[k] = 0;
     }
 }

@@ -68,6 +68,8 @@ int32_t rampStretch(const float* gate, float* out, int32_t i, int32_t end, float
 // give the same result to the last bit.
 template <bool modulated>
 void Module::walk(int32_t offset, int32_t count) {
+    // A host that gave no buffer for a pin (too few pins, or a null address) gets nothing rendered.
+    if (gateIn == nullptr || modulationIn == nullptr || envelopeOut == nullptr) return;
     const float* const gate = gateIn + offset;
     const float* const modulation = modulationIn + offset;
     float* const out = envelopeOut + offset;
@@ -109,7 +111,11 @@ void Module::walk(int32_t offset, int32_t count) {
             announceOutput(envelopeOutPin, SE_STATE_STREAMING, now + i);
         } else if (g == 0.0f && previous > 0.0f) {
             st = releaseStage;
-            if (increments[st] == 0.0f) level = levels[st];
+            if (increments[st] == 0.0f) {
+                // A flat release stage holds for its own length, as a flat first stage does.
+                level = levels[st];
+                hold = holdCounts[st];
+            }
             if constexpr (modulated) ramp = 0;
         }
         previous = g;

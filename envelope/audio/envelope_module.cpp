@@ -72,6 +72,8 @@ bool Module::describePin(int32_t index, SEPinDeclaration& declaration) {
 
 void Module::activate() {
     setProcessRoutine(SE_ROUTINE(Module, processModulated));
+    // Pins beyond the host's pin total get no buffer: none may be left over from an earlier activation.
+    gateIn = modulationIn = envelopeOut = nullptr;
     SEModule_base::activate();
     std::fill(std::begin(levels), std::end(levels), 0.0f);
     std::fill(std::begin(increments), std::end(increments), 0.0f);

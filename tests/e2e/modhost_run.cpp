@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "windows_render_check.h"
+
 namespace {
 
 std::string slurp(const std::string& path) {
@@ -19,13 +21,10 @@ std::string slurp(const std::string& path) {
 
 }  // namespace
 
-ModhostResult runModhost(const std::vector<std::string>& arguments, const std::string& folder,
-                         const std::string& input) {
+ModhostResult runProgram(std::vector<std::string> argv, const std::string& folder, const std::string& input) {
     // The captures live outside `folder`, so tests that list the folder see only what modhost wrote.
     const std::string outPath = folder + ".stdout";
     const std::string errPath = folder + ".stderr";
-    std::vector<std::string> argv = {MODHOST_PATH};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> pointers;
     for (std::string& argument : argv) pointers.push_back(argument.data());
     pointers.push_back(nullptr);
@@ -50,5 +49,20 @@ ModhostResult runModhost(const std::vector<std::string>& arguments, const std::s
     result.err = slurp(errPath);
     unlink(outPath.c_str());
     unlink(errPath.c_str());
+    return result;
+}
+
+ModhostResult runModhost(const std::vector<std::string>& arguments, const std::string& folder,
+                         const std::string& input) {
+    std::vector<std::string> argv = {MODHOST_PATH};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    ModhostResult result = runProgram(argv, folder, input);
+    if (result.status == 0 && !arguments.empty() && arguments.front() == "render") {
+        const std::string difference = windowsRenderDifference(arguments, folder);
+        if (!difference.empty()) {
+            result.status = windowsRenderDiffers;
+            result.err += difference;
+        }
+    }
     return result;
 }

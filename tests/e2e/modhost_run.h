@@ -13,3 +13,7 @@ struct ModhostResult {
 // Runs modhost with `arguments` (no shell), in `folder`, its standard input read from `input`.
 ModhostResult runModhost(const std::vector<std::string>& arguments, const std::string& folder,
                          const std::string& input = "/dev/null");
+
+// Runs `argv` (the program's path first, no shell) in `folder`, its standard input read from `input`.
+ModhostResult runProgram(std::vector<std::string> argv, const std::string& folder,
+                         const std::string& input = "/dev/null");

@@ -12,7 +12,8 @@ set_target_properties(ValidateSound ValidateAllocates ValidateLocks ValidateUnwr
 
 add_executable(modhost_validate_tests
   ${CMAKE_CURRENT_LIST_DIR}/validate/validate_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/modhost_run.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/modhost_run.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/windows_render_check.cpp)
 target_link_libraries(modhost_validate_tests PRIVATE GTest::gmock GTest::gtest_main)
 target_include_directories(modhost_validate_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_compile_definitions(modhost_validate_tests PRIVATE

@@ -3,6 +3,8 @@
 #include "envelope_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -234,6 +236,45 @@ TEST_F(EnvelopeFiles, ReadOnlyFoldersAndFilesAreRefusedUntilAnotherNameIsChosen)
     EXPECT_EQ(readBytes(lockedFile), previous);
     EXPECT_EQ(readBytes(folder.file("other.qv8")), bytesOf(editor().shape));
     EXPECT_EQ(host.textsSentTo(editorpin::fileName), std::vector<std::string>{"other"});
+}
+
+// Saves a plain write allows are made: a writable file in a folder that takes no new file is written in
+// place, and a name as long as the system takes (255 bytes with the extension) is saved.
+TEST_F(EnvelopeFiles, SavesTheSystemAllowsAreMade) {
+    const std::string lockedFolder = folder.file("locked");
+    std::filesystem::create_directory(lockedFolder);
+    writeBytes(lockedFolder + "/kept.qv8", std::vector<uint8_t>(148, 0x11));
+    if (!folder.makeReadOnly(lockedFolder)) GTEST_SKIP() << "this system cannot make folders read-only";
+    const std::string longName(251, 'n');
+    editor().shape = editedShape();
+    dialogs.confirm(lockedFolder + "/kept");
+    press(editorpin::save);
+    dialogs.confirm(folder.file(longName));
+    press(editorpin::save);
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_EQ(readBytes(lockedFolder + "/kept.qv8"), bytesOf(editor().shape));
+    EXPECT_EQ(readBytes(folder.file(longName + ".qv8")), bytesOf(editor().shape));
+    EXPECT_EQ(host.textsSentTo(editorpin::fileName), (std::vector<std::string>{"kept", longName}));
+}
+
+// A link another user planted in a sticky folder writable by everyone is not saved through: the
+// access-denied box, and the dialog again.
+TEST_F(EnvelopeFiles, ALinkPlantedInASharedFolderIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "planting another user's link needs root";
+    const std::string shared = folder.file("shared");
+    std::filesystem::create_directory(shared);
+    ::chmod(shared.c_str(), 01777);
+    const std::vector<uint8_t> victim(148, 0x22);
+    writeBytes(folder.file("victim.qv8"), victim);
+    std::filesystem::create_symlink(folder.file("victim.qv8"), shared + "/take.qv8");
+    ASSERT_EQ(::lchown((shared + "/take.qv8").c_str(), 65534, 65534), 0);
+    dialogs.confirm(shared + "/take.qv8");
+    dialogs.cancel();
+    press(editorpin::save);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].text, accessDenied);
+    EXPECT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(readBytes(folder.file("victim.qv8")), victim);
 }
 
 TEST_F(EnvelopeFiles, APathWithoutRoomForTheExtensionIsRefusedNotCut) {

@@ -49,6 +49,16 @@ TEST(EnvParamsReader, AFieldWithoutItsCommaIsNotRead) {
     EXPECT_EQ(t.levels[0], 90.0f);
 }
 
+TEST(EnvParamsReader, AZeroIncrementBetweenTwoLevelsIsAJump) {
+    // Two nodes at one time: the editor writes the increment "0."; no earlier hold length survives it.
+    for (const char* zero : {"0.", "0", "-0.", "0.e+000", "1.e-050"}) {
+        Stages s;
+        s.read(("0.5,0.001,0.25," + std::string(zero) + ",").c_str());
+        EXPECT_EQ(s.increments[1], 0.0f) << zero;
+        EXPECT_EQ(s.holdCounts[1], 0) << zero;
+    }
+}
+
 TEST(EnvParamsReader, LettersReadAsZeroAndKeepTheHoldLength) {
     Stages s;
     s.read("0.5,0.001,0.25,abc,");
@@ -76,7 +86,7 @@ TEST(EnvParamsReader, StageZerosSecondFieldIsAnIncrementWhenItHasAPointOrExponen
         int32_t hold;
     } cases[] = {
         {"1.,2.267574e-004,", 2.267574e-4f, 900},
-        {"1.,0.,", 0.0f, 900},  // a zero increment: not a length
+        {"1.,0.,", 0.0f, 0},  // a zero increment: a jump, not a length, and no length left over
         {"1.,5E2,", 500.0f, 900},
         {"1.,-25,", 0.0f, -25},  // integer form: a flat first stage
         {"1., 300 ,", 0.0f, 300},

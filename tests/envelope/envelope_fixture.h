@@ -74,4 +74,9 @@ inline std::vector<float> gatePulse(size_t length, size_t on, size_t off) {
     return g;
 }
 
+// Samples [from, from + n) of a render.
+inline std::vector<float> slice(const std::vector<float>& v, size_t from, size_t n) {
+    return {v.begin() + static_cast<long>(from), v.begin() + static_cast<long>(from + n)};
+}
+
 }  // namespace envelope_test

@@ -14,10 +14,6 @@ using namespace envelope_test;
 // fractions, so every level is exact.
 constexpr const char* ramps = "1.,0.25,0.5,-0.125,0.,-0.25,";
 
-std::vector<float> slice(const std::vector<float>& v, size_t from, size_t n) {
-    return {v.begin() + static_cast<long>(from), v.begin() + static_cast<long>(from + n)};
-}
-
 TEST(EnvelopeGenerator, ARisingGateShowsTheLevelBeforeTheFirstIncrement) {
     EnvelopeHost e;
     e.start(ramps, 8, 2);
@@ -162,6 +158,34 @@ TEST(EnvelopeGenerator, AmplitudeModulationFadesInOverAThousandSamples) {
     EXPECT_NEAR(out[999], 0.75f, 1e-6);
     EXPECT_EQ(out[1000], 0.75f);
     EXPECT_EQ(out[1199], 0.75f);
+}
+
+TEST(EnvelopeGenerator, EverySampleOfTheAmplitudeFadeIsTheDoublePrecisionProduct) {
+    // Against single-precision forms of the depth or the product these levels and depths differ on
+    // dozens of the thousand samples, by an ulp each; the ends alone do not show it.
+    const struct {
+        const char* shape;
+        float level, m;
+    } cases[] = {{"0.5,0.,", 0.5f, 0.5f}, {"0.7,0.,", 0.7f, -0.45f}};
+    for (const auto& c : cases) {
+        EnvelopeHost e;
+        e.host.setValue(modulatedSeg, int16_t{0});
+        e.start(c.shape, 0, 0, 1024, SE_STATE_STREAMING, SE_STATE_STREAMING);
+        const auto out = e.run(gatePulse(1100, 0, 1100), std::vector<float>(1100, c.m));
+        int singlePrecisionMisses = 0;
+        for (int n = 1; n <= 1100; ++n) {
+            const auto i = static_cast<size_t>(n - 1);
+            if (n > 1000) {
+                ASSERT_EQ(out[i], static_cast<float>(static_cast<double>(c.level) * (1.0 + c.m))) << i;
+                continue;
+            }
+            const double depth = static_cast<double>(n) * c.m * static_cast<double>(0.001f);
+            const auto expected = static_cast<float>(static_cast<double>(c.level) * (1.0 + depth));
+            ASSERT_EQ(out[i], expected) << c.shape << " sample " << i;
+            if (c.level * (1.0f + static_cast<float>(n) * c.m * 0.001f) != expected) ++singlePrecisionMisses;
+        }
+        EXPECT_GT(singlePrecisionMisses, 40) << c.shape;
+    }
 }
 
 TEST(EnvelopeGenerator, RateModulationScalesTheIncrementOfTheModulatedStage) {

@@ -182,3 +182,68 @@ TEST(EnvelopeModule, RunningEnvelopeKeepsTheWalkerAndAnnouncesChanging) {
 }
 
 }  // namespace
+
+namespace {
+
+// A host that declares `pinTotal` pins and gives a buffer only to the positions `withBuffer` allows.
+struct SparseHost {
+    int32_t pinTotal = Module::pinTotal;
+    bool withBuffer[3] = {true, true, true};  // gate, modulation, envelope out
+    std::vector<float> buffers[3];
+
+    static intptr_t callback(void* handle, int32_t opcode, int32_t index, intptr_t, void*, float) {
+        auto& self = *static_cast<SparseHost*>(handle);
+        if (opcode == SE_HOST_PIN_TOTAL) return self.pinTotal;
+        if (opcode != SE_HOST_BUFFER_ADDRESS) return 0;
+        const int32_t slot = index == out ? 2 : index;
+        if (slot < 0 || slot > 2 || !self.withBuffer[slot]) return 0;
+        return reinterpret_cast<intptr_t>(self.buffers[slot].data());
+    }
+};
+
+TEST(EnvelopeModule, AHostWithoutBuffersGetsNothingWritten) {
+    const struct {
+        int32_t pinTotal;
+        bool gate, modulation, out;
+    } cases[] = {
+        {0, true, true, true},   {1, true, true, true},   {8, true, true, true},
+        {10, false, true, true}, {10, true, false, true}, {10, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SparseHost host;
+        host.pinTotal = c.pinTotal;
+        host.withBuffer[0] = c.gate;
+        host.withBuffer[1] = c.modulation;
+        host.withBuffer[2] = c.out;
+        host.buffers[0].assign(1024, 1.0f);  // a rising edge on the first sample
+        host.buffers[1].assign(1024, 0.5f);
+        host.buffers[2].assign(1024, -99.0f);
+        SEPlug* plug = makeModule(0, SE_PLUG_AUDIO, &SparseHost::callback, &host);
+        ASSERT_NE(plug, nullptr);
+        plug->dispatch(plug, SE_EV_ACTIVATE, 0, 0, nullptr, 0.0f);
+        auto& m = *static_cast<Module*>(plug->object);
+        m.processModulated(0, 1024);
+        m.processPlain(0, 1024);
+        m.processIdle(0, 1024);
+        EXPECT_EQ(host.buffers[2], std::vector<float>(1024, -99.0f)) << c.pinTotal;
+        EXPECT_FALSE(m.running) << c.pinTotal;
+        plug->dispatch(plug, SE_EV_DISPOSE, 0, 0, nullptr, 0.0f);
+    }
+}
+
+// A second activation with fewer pins does not keep the buffers of the first.
+TEST(EnvelopeModule, ReactivationWithFewerPinsForgetsTheOldBuffers) {
+    SparseHost host;
+    for (auto& b : host.buffers) b.assign(1024, 0.0f);
+    SEPlug* plug = makeModule(0, SE_PLUG_AUDIO, &SparseHost::callback, &host);
+    plug->dispatch(plug, SE_EV_ACTIVATE, 0, 0, nullptr, 0.0f);
+    auto& m = *static_cast<Module*>(plug->object);
+    EXPECT_EQ(m.envelopeOut, host.buffers[2].data());
+    host.pinTotal = 2;
+    plug->dispatch(plug, SE_EV_ACTIVATE, 0, 0, nullptr, 0.0f);
+    EXPECT_EQ(m.envelopeOut, nullptr);
+    EXPECT_EQ(m.gateIn, host.buffers[0].data());
+    plug->dispatch(plug, SE_EV_DISPOSE, 0, 0, nullptr, 0.0f);
+}
+
+}  // namespace

@@ -9,7 +9,11 @@ public:
     FailingFiles(Step step, platform::FileError error) : step_(step), error_(error) {}
 
     platform::FileHandle openForReading(const char* path) override { return real().openForReading(path); }
-    platform::FileHandle createForWriting(const char* path) override { return real().createForWriting(path); }
+    // Step::create fails every create: the replacement's temporary file and the plain create alike.
+    platform::FileHandle createForWriting(const char* path) override {
+        if (step_ == Step::create) return inject(), platform::FileHandle{};
+        return real().createForWriting(path);
+    }
     platform::FileHandle createReplacement(const char* path, platform::Replacement& replacement) override {
         if (step_ == Step::create) return inject(), platform::FileHandle{};
         return real().createReplacement(path, replacement);

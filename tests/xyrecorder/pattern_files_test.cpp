@@ -2,6 +2,8 @@
 // files larger than the buffer and of broken files), and how write failures are reported.
 #include <errno.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -67,14 +69,18 @@ struct PatternFiles : ::testing::Test {
     }
     // Records `points` distinct points (X = 442 k, Y = -442 k) and ends the recording with Record.
     void recordPoints(int points) {
+        recordPointsAndRelease(points, record);
+        r.run(1);
+    }
+    // The same, ending the recording with `button`; the engine has not yet seen the release.
+    void recordPointsAndRelease(int points, Pin button) {
         r.press(record);
         const int64_t start = r.host.clock;
         r.run(442 * (points - 1) + 1, [start](int64_t clock) {
             const auto v = static_cast<float>(clock - start);
             return std::pair{v, -v};
         });
-        r.press(record);
-        r.run(1);
+        r.press(button);
     }
     // Sets File Name as the GUI object does after a dialog; the host resolves it to `path`.
     void chooseFile(const std::string& path) {
@@ -143,6 +149,42 @@ TEST_F(PatternFiles, SaveWhileRecordingEndsTheRecordingAndKeepsWhatWasRecorded) 
     // The engine then runs its stop sequence.
     const Frames f = r.run(2);
     EXPECT_EQ(f.rec[0], 0.0f);
+}
+
+// A save that comes before the engine has seen a release or a load (a host that delivers both events
+// before a block, or does not process while stopped) writes the take the module holds, and the load
+// that follows the save gives it back.
+TEST_F(PatternFiles, ASaveRightAfterAReleaseOrALoadWritesTheTakeTheModuleHolds) {
+    const std::vector<uint8_t> take = floatBytes({120, 0, 0, -0.0f, 442, -442, 884, -884, 1326, -1326});
+    const std::string path = folder.file("take.qvw");
+    const auto saveAtOnce = [&] {
+        r.host.filePath = path;
+        r.press(save);
+        guiSave(r, path);
+        const std::vector<uint8_t> saved = readBytes(path);
+        chooseFile(path);  // the File Name update after the save loads the saved file back
+        r.run(1);
+        return saved;
+    };
+    recordPointsAndRelease(4, record);
+    EXPECT_EQ(saveAtOnce(), take) << "Record released";
+    EXPECT_EQ(r.module().recordedLength, 8);
+
+    recordPointsAndRelease(4, play);
+    EXPECT_EQ(saveAtOnce(), take) << "Play released";
+
+    const std::vector<uint8_t> loaded = floatBytes({60, 0, 1, 2, 3, 4, 5, 6});
+    writeBytes(folder.file("loaded.qvw"), loaded);
+    chooseFile(folder.file("loaded.qvw"));
+    EXPECT_EQ(saveAtOnce(), loaded) << "a file loaded";
+
+    // A recording asked for while a take plays has stored nothing yet: the take is still the one before.
+    recordPoints(4);
+    r.press(play);
+    r.run(600);
+    r.press(record);
+    EXPECT_EQ(saveAtOnce(), take) << "Record released while playing";
+    EXPECT_EQ(r.module().recordedLength, 8);
 }
 
 TEST_F(PatternFiles, ALoadedFilePlaysFromStartAdjToEndAdj) {
@@ -281,6 +323,43 @@ TEST_F(PatternFiles, BrokenFilesStayInsideTheBuffer) {
     }
 }
 
+// A file with a point that is not a number (NaN or an infinity, X or Y, anywhere) is ignored as one that
+// cannot be opened: the buffer, the mode and the range stay, and no "file" is sent. The tempo word and
+// the reserved word are not points and are taken as they are.
+TEST_F(PatternFiles, FilesWithPointsThatAreNotNumbersAreIgnored) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    recordPoints(3);
+    const std::vector<float> before(r.module().pattern.get(), r.module().pattern.get() + r.module().capacity);
+    std::vector<float> large(20001, 0.5f);
+    large[0] = 120.0f;
+    large[19999] = -inf;
+    const std::vector<std::vector<float>> refused = {
+        {120, 0, nan, 1}, {120, 0, 1, inf}, {120, 0, 1, 2, 3, 4, -inf, 5}, {120, 0, 1, 2, 3, nan}, large};
+    for (size_t k = 0; k < refused.size(); ++k) {
+        r.host.clearCalls();
+        writeBytes(folder.file("refused.qvw"), floatBytes(refused[k]));
+        chooseFile(folder.file("refused.qvw"));
+        EXPECT_TRUE(messagesToGui(r).empty()) << k;
+        EXPECT_EQ(r.module().mode, Mode::Idle) << k;
+        EXPECT_EQ(r.module().capacity, 13200) << k;
+        EXPECT_EQ(
+            std::vector<float>(r.module().pattern.get(), r.module().pattern.get() + r.module().capacity),
+            before)
+            << k;
+        r.run(100);
+        EXPECT_EQ(r.module().recordedLength, 6) << k;
+    }
+    for (const std::vector<float>& accepted :
+         std::vector<std::vector<float>>{{nan, 0, 1, 2}, {120, inf, 1, 2}, {inf, nan, 1, 2, 3, 4}}) {
+        writeBytes(folder.file("accepted.qvw"), floatBytes(accepted));
+        chooseFile(folder.file("accepted.qvw"));
+        const Frames f = r.run(1000);
+        EXPECT_EQ(r.module().recordedLength, static_cast<int32_t>(accepted.size()) - 2);
+        for (float x : f.x) ASSERT_TRUE(std::isfinite(x) || unwritten(x));
+    }
+}
+
 TEST_F(PatternFiles, ASecondActivationBoundsWhatIsSaved) {
     std::vector<float> large(20000, 0.75f);
     large[0] = 120.0f;
@@ -315,6 +394,39 @@ TEST_F(PatternFiles, AReadOnlyFileSendsRdonAndStaysAsItWas) {
     EXPECT_EQ(messagesToGui(r), (std::vector<Message>{{"rdon", withNul(path)}}));
     EXPECT_EQ(readBytes(path), before);
     EXPECT_EQ(folder.contents(), std::vector<std::string>{"kept.qvw"});
+}
+
+// Saves a plain write allows are made: a writable file in a folder that takes no new file is written in
+// place, and a name as long as the system takes (255 bytes) is saved.
+TEST_F(PatternFiles, SavesTheSystemAllowsAreMade) {
+    const std::string locked = folder.file("locked");
+    std::filesystem::create_directory(locked);
+    writeBytes(locked + "/kept.qvw", floatBytes({90, 0, 5, 6}));
+    if (!folder.makeReadOnly(locked)) GTEST_SKIP() << "cannot make a folder read-only here";
+    recordPoints(3);
+    const std::vector<uint8_t> recording = floatBytes({120, 0, 0, -0.0f, 442, -442, 884, -884});
+    const std::string longName = std::string(251, 'n') + ".qvw";
+    guiSave(r, locked + "/kept.qvw");
+    guiSave(r, folder.file(longName));
+    EXPECT_TRUE(messagesToGui(r).empty());
+    EXPECT_EQ(readBytes(locked + "/kept.qvw"), recording);
+    EXPECT_EQ(readBytes(folder.file(longName)), recording);
+}
+
+// A link another user planted in a sticky folder writable by everyone is not saved through: "rdon".
+TEST_F(PatternFiles, ALinkPlantedInASharedFolderIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "planting another user's link needs root";
+    const std::string shared = folder.file("shared");
+    std::filesystem::create_directory(shared);
+    ::chmod(shared.c_str(), 01777);
+    const std::vector<uint8_t> victim = floatBytes({90, 0, 5, 6});
+    writeBytes(folder.file("victim.qvw"), victim);
+    std::filesystem::create_symlink(folder.file("victim.qvw"), shared + "/take.qvw");
+    ASSERT_EQ(::lchown((shared + "/take.qvw").c_str(), 65534, 65534), 0);
+    recordPoints(2);
+    guiSave(r, shared + "/take.qvw");
+    EXPECT_EQ(messagesToGui(r), (std::vector<Message>{{"rdon", withNul(shared + "/take.qvw")}}));
+    EXPECT_EQ(readBytes(folder.file("victim.qvw")), victim);
 }
 
 TEST_F(PatternFiles, OtherFailuresSendUerrWithTheSystemsCode) {

@@ -2,11 +2,14 @@
 #include <errno.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 
+#include "failing_files.h"
 #include "files.h"
+#include "replace_file.h"
 #include "temporary_folder.h"
 
 namespace {
@@ -26,6 +29,11 @@ bool replace(const std::string& path, const std::vector<uint8_t>& bytes) {
     const bool written = files().write(file, bytes.data(), static_cast<uint32_t>(bytes.size()), done);
     files().close(file);
     return written && files().commitReplacement(replacement);
+}
+
+platform::FileError replaceWith(platform::Files& files, const std::string& path,
+                                const std::vector<uint8_t>& bytes) {
+    return platform::replaceFile(files, path.c_str(), bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
 
 mode_t permissionsOf(const std::string& path) {
@@ -174,6 +182,151 @@ TEST(PlatformFiles, CreateForWritingEmptiesAnExistingFile) {
     ASSERT_TRUE(files().write(file, &one, 1, done));
     files().close(file);
     EXPECT_EQ(readBytes(folder.file("f")), std::vector<uint8_t>{9});
+}
+
+// A folder that takes no new file (no write permission, or immutable as root) still lets a file in it
+// that the user may write be saved: it is written in place, as a plain save would. A new file there is
+// still refused.
+TEST(PlatformFiles, AWritableFileInAFolderThatTakesNoNewFileIsWrittenInPlace) {
+    TemporaryFolder folder;
+    const std::string locked = folder.file("locked");
+    std::filesystem::create_directory(locked);
+    writeBytes(locked + "/take.qvw", {1, 2, 3});
+    if (!folder.makeReadOnly(locked)) GTEST_SKIP() << "cannot make a folder read-only here";
+    EXPECT_EQ(replaceWith(files(), locked + "/take.qvw", {4, 5}).kind, Kind::none);
+    EXPECT_EQ(readBytes(locked + "/take.qvw"), (std::vector<uint8_t>{4, 5}));
+    const platform::FileError refused = replaceWith(files(), locked + "/new.qvw", {6});
+    EXPECT_EQ(refused.kind, Kind::accessDenied);
+    EXPECT_EQ(std::vector<std::string>{"take.qvw"},
+              std::vector<std::string>{std::filesystem::directory_iterator(locked)->path().filename()});
+}
+
+// A folder that lets the file be written but not replaced (a sticky folder, another user's file): the
+// rename is refused with access denied, and the file is written in place instead.
+TEST(PlatformFiles, AReplacementTheFolderRefusesIsWrittenInPlace) {
+    TemporaryFolder folder;
+    const std::string path = folder.file("take.qvw");
+    writeBytes(path, {1, 2, 3});
+    FailingFiles refusing(FailingFiles::Step::commit, {Kind::accessDenied, EPERM});
+    EXPECT_EQ(replaceWith(refusing, path, {7, 8}).kind, Kind::none);
+    EXPECT_EQ(readBytes(path), (std::vector<uint8_t>{7, 8}));
+    EXPECT_EQ(folder.contents(), std::vector<std::string>{"take.qvw"});
+    // Other refusals of the rename still fail the save and keep the file.
+    FailingFiles failing(FailingFiles::Step::commit, {Kind::other, EXDEV});
+    EXPECT_EQ(replaceWith(failing, path, {9}).systemCode, static_cast<uint32_t>(EXDEV));
+    EXPECT_EQ(readBytes(path), (std::vector<uint8_t>{7, 8}));
+}
+
+// The temporary name does not grow with the target's, so a name as long as the system takes is saved.
+TEST(PlatformFiles, TemporaryNamesHaveOneRecognisableLengthWhateverTheTarget) {
+    TemporaryFolder folder;
+    std::vector<size_t> lengths;
+    for (const std::string& name : {std::string("a"), std::string(255, 'n')}) {
+        const std::string path = folder.file(name);
+        platform::Replacement replacement;
+        const platform::FileHandle file = files().createReplacement(path.c_str(), replacement);
+        ASSERT_TRUE(file.valid()) << name.size();
+        const std::string temporary = std::filesystem::path(replacement.temporary).filename();
+        EXPECT_TRUE(temporary.starts_with(".partial-save-")) << temporary;
+        lengths.push_back(temporary.size());
+        files().close(file);
+        files().discardReplacement(replacement);
+        EXPECT_EQ(replaceWith(files(), path, {1}).kind, Kind::none) << name.size();
+        EXPECT_EQ(readBytes(path), std::vector<uint8_t>{1});
+    }
+    EXPECT_EQ(lengths[0], lengths[1]);
+}
+
+// A save killed part-way leaves its temporary file; the next save of the same target removes it, and
+// leaves alone another target's and one whose save is still running.
+TEST(PlatformFiles, TheNextSaveRemovesWhatAKilledSaveOfItsTargetLeft) {
+    TemporaryFolder folder;
+    const std::string path = folder.file("take.qvw");
+    const std::string other = folder.file("other.qvw");
+    writeBytes(path, {1});
+    // A save in another process that dies before it finishes.
+    const auto killedSave = [](const std::string& target) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            platform::Replacement replacement;
+            const platform::FileHandle file =
+                platform::systemFiles().createReplacement(target.c_str(), replacement);
+            uint32_t done = 0;
+            const uint8_t byte = 5;
+            if (file.valid()) platform::systemFiles().write(file, &byte, 1, done);
+            ::_exit(file.valid() ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    ASSERT_TRUE(killedSave(path));
+    ASSERT_TRUE(killedSave(other));
+    ASSERT_EQ(folder.contents().size(), 3u);
+    platform::Replacement running;
+    const platform::FileHandle live = files().createReplacement(path.c_str(), running);
+    ASSERT_TRUE(live.valid());
+    const std::string runningName = std::filesystem::path(running.temporary).filename();
+
+    ASSERT_EQ(replaceWith(files(), path, {2}).kind, Kind::none);
+    EXPECT_EQ(readBytes(path), std::vector<uint8_t>{2});
+    std::vector<std::string> left = folder.contents();
+    std::erase(left, runningName);
+    std::erase(left, "take.qvw");
+    ASSERT_EQ(left.size(), 1u) << "only the other target's temporary file stays";
+    EXPECT_TRUE(left[0].starts_with(".partial-save-"));
+    files().close(live);
+    files().discardReplacement(running);
+    // Its own next save clears the other target's.
+    ASSERT_EQ(replaceWith(files(), other, {3}).kind, Kind::none);
+    EXPECT_EQ(folder.contents(), (std::vector<std::string>{"other.qvw", "take.qvw"}));
+}
+
+// In a sticky folder writable by everyone, a link planted by another user is not followed (the kernel's
+// protected-symlinks rule, whether the kernel applies it or not): the save is refused as access denied
+// and the file the link names stays as it was. The user's own links, the folder owner's, and links in
+// other folders are followed.
+TEST(PlatformFiles, ALinkInASharedStickyFolderIsFollowedOnlyAsTheKernelWould) {
+    if (::geteuid() != 0) GTEST_SKIP() << "planting another user's link needs root";
+    TemporaryFolder folder;
+    const std::string shared = folder.file("shared");
+    std::filesystem::create_directory(shared);
+    const std::string victim = folder.file("victim.qvw");
+    const std::string link = shared + "/take.qvw";
+    constexpr uid_t root = 0, other = 65534;
+    struct Case {
+        const char* what;
+        uid_t linkOwner;
+        uid_t folderOwner;
+        mode_t folderMode;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"another user's link", other, root, 01777, false},
+        {"the user's own link", root, root, 01777, true},
+        {"the folder owner's link", other, other, 01777, true},
+        {"another user's link in a folder that is not sticky", other, root, 0777, true},
+    };
+    for (const Case& c : cases) {
+        writeBytes(victim, {1});
+        std::filesystem::create_symlink(victim, link);
+        ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+        ASSERT_EQ(::chown(shared.c_str(), c.folderOwner, c.folderOwner), 0);
+        ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
+        const platform::FileError error = replaceWith(files(), link, {9});
+        if (c.followed) {
+            EXPECT_EQ(error.kind, Kind::none) << c.what;
+            EXPECT_EQ(readBytes(victim), std::vector<uint8_t>{9}) << c.what;
+        } else {
+            EXPECT_EQ(error.kind, Kind::accessDenied) << c.what;
+            EXPECT_EQ(error.systemCode, static_cast<uint32_t>(EACCES)) << c.what;
+            EXPECT_EQ(readBytes(victim), std::vector<uint8_t>{1}) << c.what;
+            EXPECT_FALSE(files().createForWriting(link.c_str()).valid()) << c.what;
+            EXPECT_EQ(readBytes(victim), std::vector<uint8_t>{1}) << c.what;
+        }
+        EXPECT_TRUE(std::filesystem::is_symlink(link)) << c.what;
+        std::filesystem::remove(link);
+    }
 }
 
 }  // namespace

@@ -288,6 +288,41 @@ TEST(RecorderEngine, RecordingOrArmingAnnouncesTheOutputsConstant) {
     }
 }
 
+// Record or Play pressed and released before the first block: the start-up playback never runs, so X Out
+// and Y Out are never written; they are announced constant at the first sample instead, and Rec
+// Indicator with them.
+TEST(RecorderEngine, AButtonReleasedBeforeTheFirstBlockAnnouncesTheOutputsConstant) {
+    struct Case {
+        const char* what;
+        std::vector<Pin> presses;
+        bool startOnMove;
+        Mode mode;
+    };
+    const Case cases[] = {{"Record", {record}, false, Mode::Recording},
+                          {"Record, arming", {record}, true, Mode::Armed},
+                          {"Play", {play}, false, Mode::Idle},
+                          {"Record twice", {record, record}, false, Mode::Idle}};
+    for (const Case& c : cases) {
+        for (int32_t block : {1, 64}) {
+            RecorderHost r;
+            r.start(block);
+            r.set(startRecOnMove, c.startOnMove);
+            for (Pin button : c.presses) r.press(button);
+            const int64_t start = r.host.clock;
+            const Frames f = r.run(300, still(3.0f, 4.0f));
+            EXPECT_EQ(r.module().mode, c.mode) << c.what;
+            std::vector<std::tuple<int32_t, intptr_t, intptr_t>> announced;  // pin, state, time from start
+            for (const FakeHost::Call& call : r.calls(SE_HOST_ANNOUNCE_OUTPUT))
+                announced.push_back({call.index, call.value, call.pointer - static_cast<intptr_t>(start)});
+            EXPECT_EQ(announced, (std::vector<std::tuple<int32_t, intptr_t, intptr_t>>{
+                                     {recPosition, 1, 0}, {xOutPosition, 1, 0}, {yOutPosition, 1, 0}}))
+                << c.what << ", blocks of " << block;
+            for (size_t i = 0; i < f.x.size(); ++i)
+                ASSERT_TRUE(unwritten(f.x[i]) && unwritten(f.y[i])) << c.what << i;
+        }
+    }
+}
+
 TEST(RecorderEngine, SuspensionWaitsForTheStopStep) {
     // One-sample blocks: every stop lands on the last sample of a block.
     RecorderHost r;
@@ -403,6 +438,46 @@ TEST(RecorderEngine, AFreshRecordingPlaysAtItsOwnSpeed) {
     EXPECT_EQ(f.x[0], 0.0f);
     EXPECT_EQ(f.x[441], 442.0f);
     EXPECT_EQ(f.x[882], 884.0f);
+}
+
+// The slope is (next - current) x pointPeriodInverse formed in double and rounded once; formed in float
+// it differs by an ulp here, and the ramp drifts from the exact one along the period.
+TEST(RecorderEngine, PlaybackSlopesAreFormedInDouble) {
+    RecorderHost r;
+    settle(r);
+    loadPoints(r, {120.0f, 0.0f, 0.3f, 0.1f, 1000.3f, 0.7f});
+    const Frames f = r.run(441);
+    const float inverse = r.module().pointPeriodInverse;
+    const auto ramp = [inverse](float from, float to, bool inDouble) {
+        const float slope =
+            inDouble ? static_cast<float>((static_cast<double>(to) - from) * inverse) : (to - from) * inverse;
+        std::vector<float> values{from};
+        for (float value = from; values.size() < 441;) values.push_back(value += slope);
+        return values;
+    };
+    ASSERT_NE(bitsOf(ramp(0.3f, 1000.3f, true)), bitsOf(ramp(0.3f, 1000.3f, false)))
+        << "the points must tell the two forms apart";
+    EXPECT_EQ(bitsOf(f.x), bitsOf(ramp(0.3f, 1000.3f, true)));
+    EXPECT_EQ(bitsOf(f.y), bitsOf(ramp(0.1f, 0.7f, true)));
+}
+
+// Points far apart near the ends of the float range make steep ramps, which a slow playback runs on for
+// many periods: the steps are limited to 2^100, so the outputs stay finite. Ordinary ramps are untouched.
+TEST(RecorderEngine, RampsBetweenExtremePointsStayFinite) {
+    const float top = std::numeric_limits<float>::max();
+    for (float speedPin : {0.0f, 5.0f, 10.0f}) {
+        RecorderHost r;
+        settle(r);
+        r.set(loop, true);
+        r.set(speed, speedPin);
+        loadPoints(r, {120.0f, 0.0f, -top, top, top, -top, -3e38f, 1e38f});
+        const Frames f = r.run(20000);
+        for (size_t i = 0; i < f.x.size(); ++i) {
+            ASSERT_TRUE(std::isfinite(f.x[i])) << "Speed " << speedPin << " sample " << i;
+            ASSERT_TRUE(std::isfinite(f.y[i])) << "Speed " << speedPin << " sample " << i;
+        }
+        EXPECT_EQ(std::fabs(r.module().slopeX), 0x1p100f);
+    }
 }
 
 TEST(RecorderEngine, PlaybackFollowsSpeedAndTempo) {

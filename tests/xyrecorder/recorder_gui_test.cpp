@@ -250,6 +250,32 @@ TEST_F(RecorderGuiTest, AReadOnlyTargetShowsTheBoxAndAsksAgainKeepingTheRecordin
     }
 }
 
+// A path refused for its length (300 characters or more with the extension) is a failed save like the
+// others: the File Name update that follows does not load the same-named file over the recording.
+TEST_F(RecorderGuiTest, APathRefusedForItsLengthKeepsTheRecording) {
+    const std::vector<uint8_t> old = floatBytes({60, 0, 9, 9});
+    writeBytes(folder.file("old.qvw"), old);
+    std::string deep = folder.path();
+    while (deep.size() < 293) deep += "/" + std::string(std::min<size_t>(100, 292 - deep.size()), 'd');
+    std::filesystem::create_directories(deep);
+    const std::string chosen = deep + "/old";
+    ASSERT_EQ(chosen.size() + 4, 301u);
+    pair.record(4);
+    const std::vector<uint8_t> recording = pair.patternBytes();
+    pair.completeExtension = true;  // File Name "old" names old.qvw in the host's folder
+    pair.dialogs.confirm(chosen);
+    pair.pressSave();
+
+    EXPECT_EQ(pair.events, (std::vector<std::string>{"save dialog", "MessageToAudio save " + chosen + ".qvw",
+                                                     "sleep 10", "SetPinText 12 old", "box"}));
+    ASSERT_EQ(pair.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(pair.dialogs.boxes[0].text,
+              "File error " + std::to_string(platform::nameTooLongError().systemCode));
+    EXPECT_EQ(pair.patternBytes(), recording);
+    EXPECT_EQ(pair.module().mode, RecorderModule::Idle);
+    EXPECT_EQ(readBytes(folder.file("old.qvw")), old);
+}
+
 TEST_F(RecorderGuiTest, OtherWriteErrorsShowTheirNumberWithoutAskingAgain) {
     using Step = FailingFiles::Step;
     const std::pair<FailingFiles, std::string> cases[] = {

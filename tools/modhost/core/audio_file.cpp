@@ -6,13 +6,15 @@
 #include <algorithm>
 
 #include "errors.h"
+#include "standard_input_audio.h"
 
 InputStream::InputStream(const std::string& path, int32_t channel, int32_t maxBlock)
     : path_(path), channel_(channel) {
     SF_INFO info{};
     if (path == "-") {
-        standardInput_ = std::make_unique<StandardInputFile>();
-        file_ = standardInput_->open(info);
+        const auto source = std::make_shared<StandardInputFile>();
+        standardInput_ = source;
+        file_ = source->open(info);
         if (file_ == nullptr)
             throw UsageError(std::string("cannot read audio from standard input: ") + sf_strerror(nullptr));
     } else {
@@ -23,8 +25,7 @@ InputStream::InputStream(const std::string& path, int32_t channel, int32_t maxBl
     frames_ = info.frames;
     sampleRate_ = info.samplerate;
     if (channel < 0 || channel >= channels_) {
-        sf_close(file_);
-        file_ = nullptr;
+        close();
         throw UsageError("audio file '" + path + "' has no channel " + std::to_string(channel) + " (it has " +
                          std::to_string(channels_) + ", numbered from 0)");
     }
@@ -32,7 +33,12 @@ InputStream::InputStream(const std::string& path, int32_t channel, int32_t maxBl
 }
 
 InputStream::~InputStream() {
+    close();
+}
+
+void InputStream::close() {
     if (file_ != nullptr) sf_close(file_);
+    file_ = nullptr;
 }
 
 bool InputStream::read(float* out, int32_t count) {
@@ -76,10 +82,4 @@ void WavWriter::finish() {
     const int result = sf_close(sound_);
     sound_ = nullptr;
     if (result != 0) throw RunError("cannot write '" + file_.target() + "': " + sf_error_number(result));
-}
-
-int64_t maxWavFrames(int32_t channels) {
-    // The RIFF and data sizes are 32-bit; leave room for the header chunks.
-    constexpr int64_t maxDataBytes = 0xFFFFFFFFLL - 4096;
-    return maxDataBytes / (4LL * std::max(channels, 1));
 }

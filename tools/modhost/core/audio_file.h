@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "output_file.h"
-#include "standard_input_audio.h"
 
 typedef struct sf_private_tag SNDFILE;
 
@@ -29,21 +28,23 @@ public:
     bool read(float* out, int32_t count);
 
 private:
+    void close();
+
     std::string path_;
     SNDFILE* file_ = nullptr;
     int32_t channel_ = 0;
     int32_t channels_ = 1;
     int64_t frames_ = 0;
     int32_t sampleRate_ = 0;
-    std::vector<float> interleaved_;                    // one block of every channel
-    std::unique_ptr<StandardInputFile> standardInput_;  // what file_ reads from, for "-"
+    std::vector<float> interleaved_;       // one block of every channel
+    std::shared_ptr<void> standardInput_;  // what file_ reads from, for "-" (kept alive with it)
 };
 
 // A 32-bit float WAV written into an OutputFile, one channel per output pin.
 class WavWriter {
 public:
-    // Raises RunError when libsndfile cannot start the file. The format is libsndfile's format word
-    // (audio_format.h); without one, 32-bit float WAV.
+    // Raises RunError when the file cannot be started. The format is libsndfile's format word
+    // (audio_format.h); without one, 32-bit float WAV (the only format of the Windows build).
     WavWriter(OutputFile& file, int32_t channels, int32_t sampleRate);
     WavWriter(OutputFile& file, int32_t channels, int32_t sampleRate, int32_t format);
     ~WavWriter();

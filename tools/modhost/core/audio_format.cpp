@@ -5,6 +5,8 @@
 
 #include "errors.h"
 
+static_assert(floatWavFormat == (SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+
 namespace {
 
 std::string extensionOf(const std::string& path) {

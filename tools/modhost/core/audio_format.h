@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <string>
 
+// 32-bit float WAV in libsndfile's words (SF_FORMAT_WAV | SF_FORMAT_FLOAT): the default.
+constexpr int32_t floatWavFormat = 0x010006;
+
 struct AudioFormat {
     int32_t sndfileFormat = 0;  // libsndfile's format word (container | sample encoding)
     bool floats = true;         // samples stored as 32-bit floats (else whole numbers, clipped)

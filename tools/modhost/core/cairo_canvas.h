@@ -22,6 +22,8 @@ public:
     CairoCanvas& operator=(const CairoCanvas&) = delete;
 
     SEDrawingTable* table() { return &table_; }
+    // What GuiPaint hands over: the drawing table.
+    void* deviceContext() { return &table_; }
     // The picture as PNG bytes; raises RunError when cairo cannot encode it.
     std::string png();
     // Reports in the trace what the module left behind: objects not deleted.

@@ -1,5 +1,8 @@
 // The pixels of a one-pixel line as the Windows drawing calls set them: from the start point up to, but
-// not including, the end point, each pixel the nearest to the exact line (halves toward the end point).
+// not including, the end point, each pixel the nearest to the exact line. Where two are equally near,
+// GDI's choice depends on the line's direction: toward the end point for lines going more down than
+// left, more left than up, more up than left, or more right than up (octants 3, 5, 6 and 8 below), toward
+// the start point otherwise.
 #pragma once
 
 #include <algorithm>
@@ -37,8 +40,17 @@ void walk(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t width, int32_t
         first = std::max<int64_t>(first, majorStart - (majorLimit - 1));
         last = std::min<int64_t>(last, majorStart);
     }
+    // GDI's octants, numbered from right-and-down (screen y grows downward) round to right-and-up; in
+    // octants 3, 5, 6 and 8 a halfway pixel goes toward the end.
+    int octant = 0;
+    if (dy > 0)
+        octant = dx > 0 ? (dx > dy ? 1 : 2) : (-dx > dy ? 4 : 3);
+    else
+        octant = dx < 0 ? (-dx > -dy ? 5 : 6) : (dx > -dy ? 8 : 7);
+    const int64_t halfwayDown = (octant == 3 || octant == 5 || octant == 6 || octant == 8) ? 0 : 1;
     for (int64_t i = first; i <= last; ++i) {
-        const auto offset = static_cast<int64_t>((Wide{2} * i * minorRun + steps) / (Wide{2} * steps));
+        const auto offset =
+            static_cast<int64_t>((Wide{2} * i * minorRun + steps - halfwayDown) / (Wide{2} * steps));
         const int64_t major = majorStart + majorSign * i;
         const int64_t minor = minorStart + minorSign * offset;
         const int64_t x = xMajor ? major : minor;

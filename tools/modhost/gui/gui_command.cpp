@@ -10,7 +10,6 @@
 #include <optional>
 
 #include "audio_file.h"
-#include "cairo_canvas.h"
 #include "commands.h"
 #include "errors.h"
 #include "gui_dialogs.h"
@@ -21,6 +20,7 @@
 #include "host_instance.h"
 #include "library.h"
 #include "output_file.h"
+#include "panel_canvas.h"
 #include "trace.h"
 
 namespace {
@@ -81,7 +81,7 @@ void checkOutputs(const GuiOptions& options, const std::vector<ScriptEvent>& scr
 
 // Declared first in the command, so that it runs after every canvas is gone.
 struct FontCachesRelease {
-    ~FontCachesRelease() { CairoCanvas::releaseSharedCaches(); }
+    ~FontCachesRelease() { PanelCanvas::releaseSharedCaches(); }
 };
 
 }  // namespace

@@ -99,9 +99,10 @@ void GuiHost::changePin(const PinInfo& pin, const PinValue& value) {
 }
 
 std::string GuiHost::paint() {
-    CairoCanvas canvas(panel_.width, panel_.height, trace_, audio_.clock());
+    PanelCanvas canvas(panel_.width, panel_.height, trace_, audio_.clock());
     eventLine("Paint").field("width", panel_.width).field("height", panel_.height);
-    plug_->guiDispatch(plug_, SE_GUI_EV_PAINT, 0, reinterpret_cast<intptr_t>(canvas.table()), &panel_, 0);
+    plug_->guiDispatch(plug_, SE_GUI_EV_PAINT, 0, reinterpret_cast<intptr_t>(canvas.deviceContext()), &panel_,
+                       0);
     canvas.reportLeftovers();
     return canvas.png();
 }

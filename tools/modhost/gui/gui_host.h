@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "cairo_canvas.h"
 #include "gui_dialogs.h"
 #include "host_instance.h"
 #include "library.h"
+#include "panel_canvas.h"
 #include "pin_values.h"
 #include "trace.h"
 
