@@ -1,7 +1,10 @@
 // render's command-line conventions: the format from the output's extension with --bits, standard input
 // and output for pipes, and the --json summary.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <sndfile.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <fstream>
@@ -128,6 +131,39 @@ TEST_F(RenderConventionsTest, BadFormatAndPipeArguments) {
         EXPECT_EQ(result.out, "");
         EXPECT_TRUE(folderContents().empty()) << message;
     }
+}
+
+// A reader that goes away before the sound file is through: one line on stderr and status 1, no SIGPIPE.
+TEST_F(RenderConventionsTest, APipeClosedEarlyIsAClearFailure) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    close(fds[0]);  // nobody reads: the first write fails
+    const std::string errPath = path("err.txt");
+    const pid_t child = fork();
+    if (child == 0) {
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (err < 0 || dup2(fds[1], 1) < 0 || dup2(err, 2) < 0) _exit(127);
+        execl(MODHOST_PATH, MODHOST_PATH, "render", KORVELLE_PATH, "-o", "-", "--length", "100000",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal";
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(lines("err.txt"),
+              (std::vector<std::string>{
+                  "modhost: standard output was closed before the whole sound file was written"}));
+}
+
+TEST_F(RenderConventionsTest, HelpNamesTheNewOptions) {
+    const std::string help = run({"help", "render"}).out;
+    for (const char* option : {"--bits 16|24|32f", "--json", "'-' writes a WAV", "FILE '-' is standard input",
+                               "--plot FILE.png", "--xy X,Y"})
+        EXPECT_THAT(help, HasSubstr(option));
+    EXPECT_THAT(run({"help", "list"}).out, HasSubstr("Usage: modhost list [DIR...] [--json]"));
+    EXPECT_THAT(run({"help", "validate"}).out, HasSubstr("--in-process"));
 }
 
 }  // namespace
