@@ -37,11 +37,12 @@ SCRIPT
 # The same nodes at 48 kHz: the editor rebuilds EnvParams for the rate the audio object reports.
 "$modhost" gui "$plugins/Korvelle.so" --script adsr-session.txt --rate 48000 -o korvelle-adsr-48k.wav
 
-echo "== Sorbelin: a sawtooth chord, the ensemble switched on and off =="
+echo "== Sorbelin: a steady tone with the ensemble switched on and off, and a chord through it =="
+sox -q -n -r 44100 -e floating-point -b 32 -c 1 tone.wav synth 3 sine 1000 vol 0.5
+"$modhost" render "$plugins/Sorbelin.so" -o sorbelin-switched.wav --input Input=tone.wav \
+  --at 33075:On/Off=1 --at 99225:On/Off=0 --plot sorbelin-switched.png
 sox -q -n -r 44100 -e floating-point -b 32 -c 1 chord.wav \
   synth 3 sawtooth 220 sawtooth 277.18 sawtooth 329.63 remix - vol 0.5
-"$modhost" render "$plugins/Sorbelin.so" -o sorbelin-switched.wav --input Input=chord.wav \
-  --at 33075:On/Off=1 --at 99225:On/Off=0 --plot sorbelin-switched.png
 "$modhost" render "$plugins/Sorbelin.so" -o sorbelin-detail.wav --input Input=chord.wav \
   --set On/Off=1 --length 2205 --plot sorbelin-detail.png
 
