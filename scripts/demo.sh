@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the release deliverables and renders demonstrations through modhost into build/demo/:
-# envelopes from gate patterns (and what the other modules offer, as they arrive).
+# envelopes from gate patterns, the envelope editor, the recorder and the ensemble, each WAV with its plot.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # DEMO_BUILD names another build folder of the same layout (bin/modhost, plugins/) to render with, as
@@ -8,10 +8,21 @@ cd "$(dirname "$0")/.."
 build=${DEMO_BUILD:-}
 if [ -z "$build" ]; then
   scripts/deps.sh
+  # Only what the demo runs: the three deliverables and modhost (tests and benchmarks are test.sh's).
+  echo "== Building the release deliverables and modhost in build/release (a first build takes a few minutes) =="
   cmake --preset release >/dev/null
-  cmake --build --preset release
+  mkdir -p build
+  log=build/demo-build.log
+  if ! cmake --build --preset release --target Korvelle Miravent Sorbelin modhost 2>&1 | tee "$log" |
+    sed -un 's/^\[ *[0-9]*%\] Built target \(.*\)/\1/p' | awk '!seen[$0]++ { print "  built " $0; fflush() }'; then
+    tail -n 40 "$log" >&2
+    echo "The build failed; its whole log is $log" >&2
+    exit 1
+  fi
   build=build/release
 fi
+# A plot beside every WAV, unless another build renders (its modhost may draw no plots) or DEMO_PLOTS=0.
+plots=${DEMO_PLOTS:-$([ -z "${DEMO_BUILD:-}" ] && echo 1 || echo 0)}
 
 out=${DEMO_OUT:-build/demo}
 mkdir -p "$out"
@@ -37,7 +48,8 @@ for beat in 0 1 2 3 4 5 6 7; do
   on=$((beat * 11025 + 2205)); gates+=(--at "$on:Gate=1" --at "$((on + 2205)):Gate=0")
 done
 "$modhost" render "$envelope" -o "$out/envelope-rhythm.wav" --rate $rate --seconds 2.25 \
-  --set "EnvParams=$percussive" --set "Sustain Seg=8" --set "End Seg=1" "${gates[@]}"
+  --set "EnvParams=$percussive" --set "Sustain Seg=8" --set "End Seg=1" "${gates[@]}" \
+ 
 
 # The ADSR inverted, and holding its last level after release (Amp/Mod = Mod).
 "$modhost" render "$envelope" -o "$out/envelope-inverted-hold.wav" --rate $rate --seconds 2.5 \
@@ -50,10 +62,12 @@ sox -q -n -r $rate -e floating-point -b 32 -c 1 "$out/lfo-6hz.wav" synth 2.5 sin
 sox -q -n -r $rate -e floating-point -b 32 -c 1 "$out/lfo-2hz.wav" synth 2.5 sine 2 vol 0.15
 "$modhost" render "$envelope" -o "$out/envelope-tremolo.wav" --rate $rate \
   --input "Modulation=$out/lfo-6hz.wav" --set "EnvParams=$adsr" --set "Sustain Seg=1" --set "End Seg=2" \
-  --set "Modulated Seg=1" --set "Modulation Type=0" --at 2205:Gate=1 --at 66150:Gate=0
+  --set "Modulated Seg=1" --set "Modulation Type=0" --at 2205:Gate=1 --at 66150:Gate=0 \
+ 
 "$modhost" render "$envelope" -o "$out/envelope-rate-modulated.wav" --rate $rate \
   --input "Modulation=$out/lfo-2hz.wav" --set "EnvParams=$adsr" --set "Sustain Seg=1" --set "End Seg=2" \
-  --set "Modulated Seg=2" --set "Modulation Type=1" --at 2205:Gate=1 --at 22050:Gate=0
+  --set "Modulated Seg=2" --set "Modulation Type=1" --at 2205:Gate=1 --at 22050:Gate=0 \
+ 
 
 for f in "$out"/envelope-*.wav; do
   printf '%-44s %s\n' "$f" "$(sox "$f" -n stat 2>&1 | awk '/Length|Maximum amp/ {printf "%s %s  ", $1, $NF}')"
@@ -64,5 +78,23 @@ grep -E 'RoutineReplaced|AllowSuspend|Suspended|state=2' "$out/envelope-adsr.tra
 for extra in ${DEMO_EXTRAS:-scripts/demo_*.sh}; do
   [ -x "$extra" ] && "$extra" "$build" "$out"
 done
+# The plots, each channel named after the output pin it came from; Miravent's X Out and Y Out also draw
+# the X/Y figure.
+if [ "$plots" = 1 ]; then
+  echo
+  echo "== Plots: NAME.png beside every NAME.wav =="
+  for f in "$out"/*.wav; do
+    case "$(basename "$f")" in
+      envelope-*.wav | editor-*.wav | files-saved.wav | files-loaded.wav) names="Envelope Out" ;;
+      recorder-take.wav | recorder-faster.wav | recorder-slower.wav | files-figure-played.wav)
+        names="X Out,Y Out,Rec Indicator" ;;
+      ensemble-on.wav | ensemble-switched.wav) names="Output" ;;
+      *) names="channel 0" ;;  # the inputs made with sox
+    esac
+    "$modhost" plot "$f" -o "${f%.wav}.png" --names "$names"
+  done
+  echo "  $(ls "$out"/*.wav | wc -l) WAV files in $out, each with its plot"
+fi
+
 echo
 echo "Demo files are in $out/"

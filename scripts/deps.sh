@@ -5,6 +5,8 @@ set -euo pipefail
 
 packages=(cmake g++ make pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
           libsndfile1-dev libcairo2-dev fonts-liberation sox locales)
+# The end-to-end tests parse modhost's JSON output instead of matching parts of it.
+packages+=(nlohmann-json3-dev)
 # The Windows build: the mingw-w64 cross compilers (POSIX thread model) and wine64 to run what they build.
 packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64)
 # The fuzz preset: clang with libFuzzer and the sanitizer runtimes (a recommendation of clang's, which

@@ -21,7 +21,7 @@ std::string slurp(const std::string& path) {
 
 }  // namespace
 
-ModhostResult runProgram(std::vector<std::string> argv, const std::string& folder) {
+ModhostResult runProgram(std::vector<std::string> argv, const std::string& folder, const std::string& input) {
     // The captures live outside `folder`, so tests that list the folder see only what modhost wrote.
     const std::string outPath = folder + ".stdout";
     const std::string errPath = folder + ".stderr";
@@ -32,7 +32,7 @@ ModhostResult runProgram(std::vector<std::string> argv, const std::string& folde
     const pid_t child = fork();
     if (child == 0) {
         // Standard input is never the terminal the tests run from: nothing may wait for a person.
-        const int in = open("/dev/null", O_RDONLY);
+        const int in = open(input.c_str(), O_RDONLY);
         const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
@@ -52,10 +52,11 @@ ModhostResult runProgram(std::vector<std::string> argv, const std::string& folde
     return result;
 }
 
-ModhostResult runModhost(const std::vector<std::string>& arguments, const std::string& folder) {
+ModhostResult runModhost(const std::vector<std::string>& arguments, const std::string& folder,
+                         const std::string& input) {
     std::vector<std::string> argv = {MODHOST_PATH};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    ModhostResult result = runProgram(argv, folder);
+    ModhostResult result = runProgram(argv, folder, input);
     if (result.status == 0 && !arguments.empty() && arguments.front() == "render") {
         const std::string difference = windowsRenderDifference(arguments, folder);
         if (!difference.empty()) {

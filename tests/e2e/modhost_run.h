@@ -10,8 +10,10 @@ struct ModhostResult {
     std::string err;
 };
 
-// Runs modhost with `arguments` (no shell), in `folder`.
-ModhostResult runModhost(const std::vector<std::string>& arguments, const std::string& folder);
+// Runs modhost with `arguments` (no shell), in `folder`, its standard input read from `input`.
+ModhostResult runModhost(const std::vector<std::string>& arguments, const std::string& folder,
+                         const std::string& input = "/dev/null");
 
-// Runs `argv` (the program's path first, no shell) in `folder`.
-ModhostResult runProgram(std::vector<std::string> argv, const std::string& folder);
+// Runs `argv` (the program's path first, no shell) in `folder`, its standard input read from `input`.
+ModhostResult runProgram(std::vector<std::string> argv, const std::string& folder,
+                         const std::string& input = "/dev/null");

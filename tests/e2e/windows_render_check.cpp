@@ -40,12 +40,27 @@ std::string windowsRenderDifference(const std::vector<std::string>& arguments, c
     const char* wine = std::getenv("MODHOST_WINE");
     std::vector<std::string> argv = {wine != nullptr && *wine != '\0' ? wine : "/usr/lib/wine/wine64",
                                      std::string(windowsBuild) + "/bin/modhost.exe"};
+    // A module named rather than given as a file is found by the Linux build only.
+    if (arguments.size() < 2 || windowsLibraryFor(arguments[1], windowsBuild).empty()) return {};
     const std::string windowsWav = folder + ".windows.wav";
     const std::string windowsTrace = folder + ".windows.trace";
     std::string linuxWav;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         const bool hasValue = i + 1 < arguments.size();
+        // What the Windows build does not have: pipes, formats other than float WAV. Such a render is
+        // not repeated; a plot or a summary changes nothing in the WAV and is left out.
+        if (hasValue &&
+            ((argument == "-o" &&
+              (arguments[i + 1] == "-" || std::filesystem::path(arguments[i + 1]).extension() != ".wav")) ||
+             argument == "--bits" ||
+             (argument == "--input" && arguments[i + 1].find("=-") != std::string::npos)))
+            return {};
+        if ((argument == "--plot" || argument == "--xy") && hasValue) {
+            ++i;
+            continue;
+        }
+        if (argument == "--json") continue;
         if ((argument == "-o" || argument == "--output") && hasValue) {
             linuxWav = inFolder(arguments[++i], folder);
             argv.insert(argv.end(), {argument, windowsWav});

@@ -9,3 +9,5 @@ int runInfoCommand(const std::vector<std::string>& arguments);
 int runRenderCommand(const std::vector<std::string>& arguments);
 int runGuiCommand(const std::vector<std::string>& arguments);
 int runValidateCommand(const std::vector<std::string>& arguments);
+int runPlotCommand(const std::vector<std::string>& arguments);
+int runListCommand(const std::vector<std::string>& arguments);

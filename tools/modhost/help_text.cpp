@@ -11,8 +11,13 @@ Usage:
   modhost render LIB -o OUT.wav ...  run the audio object and write its outputs
   modhost gui LIB [--script FILE]    open the editor, run a script, paint PNGs
   modhost validate LIB [options]     check the module against the ABI's promises
+  modhost plot FILE -o OUT.png       draw an audio file's channels (and X/Y figure)
+  modhost list [DIR...]              the modules found in DIR, MODHOST_PATH and
+                                     beside modhost
   modhost help [COMMAND]             this text, or the help of one command
   modhost --version
+
+LIB is a module's file, or its name as 'modhost list' finds it (Korvelle).
 
 Exit status: 0 done, 1 failed while running (e.g. the output could not be
 written), 2 bad arguments (nothing is written). See 'modhost help COMMAND'.
@@ -43,17 +48,25 @@ const char* const renderHelp =
 Makes the audio object, writes every input pin's starting value, sets rate and
 block size, activates it, sends one pin-state event per input pin in pin order
 (state 2 for a streamed input, 1 otherwise) and runs it block by block. Every
-audio output pin becomes one channel, in pin order, of a 32-bit float WAV.
+audio output pin becomes one channel, in pin order, of the output file.
 
 Options:
-  -o, --output FILE        the WAV to write (required)
-  --rate HZ                sample rate, 1 to 1000000 (44100)
+  -o, --output FILE        the sound file to write (required): .wav (or no
+                           extension), .flac, .aif or .aiff; '-' writes a WAV
+                           to standard output (for a pipe into sox)
+  --bits 16|24|32f         sample format: 32-bit float by default (24 for FLAC,
+                           which holds no floats); 16 and 24 clip at full scale
+  --rate HZ                sample rate, 1 to 1000000 (the rate of the first
+                           --input file, else 44100); an input at another rate
+                           is refused
   --block N                block size, 1 to 1048576 (1024)
   --length N               samples to render
   --seconds S              seconds to render (rounded to the nearest sample)
                            default: the longest input file, else one second
   --input PIN=FILE[:CH]    stream channel CH (from 0; default 0) of an audio
-                           file into an audio input; 0 after the file's end
+                           file into an audio input; 0 after the file's end.
+                           FILE '-' is standard input, read whole (several
+                           --input may take channels of it)
   --set PIN=VALUE          an input's starting value instead of its default
                            text: a number for audio (held constant), float, int
                            and bool (0, 1, true, false) pins; a number or a
@@ -74,6 +87,12 @@ Options:
   --no-tempo               answer the time-information request with null
   --trace FILE             write one line per call between modhost and the
                            module (see docs/modhost.md for the format)
+  --plot FILE.png          also draw the outputs over time (as 'modhost plot'),
+                           each named after its pin; Miravent's X Out and Y Out
+                           make the X/Y figure as well
+  --xy X,Y                 with --plot: draw output channel X against Y
+  --json                   print a summary when done: samples, the peak of
+                           each output, suspension, process and module calls
 
 PIN is a declared name (exact, or the one name that matches ignoring case) or
 a declaration index as 'modhost info' lists it.
@@ -95,6 +114,8 @@ const char* commandHelp(const std::string& command) {
     if (command == "render") return renderHelp;
     if (command == "gui") return guiHelp;
     if (command == "validate") return validateHelp;
+    if (command == "plot") return plotHelp;
+    if (command == "list") return listHelp;
     if (command == "help") return generalHelp;
     return nullptr;
 }

@@ -10,3 +10,7 @@ const char* commandHelp(const std::string& command);
 extern const char* const guiHelp;
 // The help of modhost validate (validate_help_text.cpp).
 extern const char* const validateHelp;
+// The help of modhost plot (plot/plot_help_text.cpp).
+extern const char* const plotHelp;
+// The help of modhost list (list/list_help_text.cpp).
+extern const char* const listHelp;

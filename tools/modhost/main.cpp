@@ -40,6 +40,8 @@ int dispatch(const std::vector<std::string>& arguments) {
     if (command == "render") return runRenderCommand(rest);
     if (command == "gui") return runGuiCommand(rest);
     if (command == "validate") return runValidateCommand(rest);
+    if (command == "plot") return runPlotCommand(rest);
+    if (command == "list") return runListCommand(rest);
     throw UsageError("unknown command '" + command + "' (see 'modhost --help')");
 }
 

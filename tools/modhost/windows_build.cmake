@@ -1,38 +1,50 @@
 # modhost.exe: the Windows build of the command-line host. It loads deliverables with LoadLibraryA and
 # reads and writes WAV files itself, as libsndfile and cairo are not built for mingw-w64 in Debian; gui
-# paints panels on a GDI memory context and writes them as PNG itself.
+# paints panels on a GDI memory context and writes them as PNG itself. The folders are those of the
+# Linux build; what needs libsndfile, cairo or POSIX has a Windows file beside it or a stand-in that
+# says the feature is not in this build.
 add_executable(modhost
   main.cpp
   help_text.cpp
-  command_line.cpp
-  number_text.cpp
-  json.cpp
-  library_win32.cpp
-  library_records.cpp
-  pin_table.cpp
-  pin_values.cpp
-  trace.cpp
-  output_file_win32.cpp
-  output_watch.cpp
-  audio_file_wav.cpp
-  wav_limits.cpp
-  host_instance.cpp
-  host_answers.cpp
-  info_command.cpp
-  render_options.cpp
-  render_plan.cpp
-  render_loop.cpp
-  render_command.cpp
-  gui_options.cpp
-  gui_script.cpp
-  gui_host.cpp
-  gui_render.cpp
-  gdi_canvas.cpp
-  png_file.cpp
-  gui_command.cpp
-  gui_help_text.cpp
-  gui_dialogs.cpp
-  validate_help_text.cpp
-  windows_commands.cpp)
-target_include_directories(modhost PRIVATE ${CMAKE_SOURCE_DIR}/host)
+  windows_commands.cpp
+  core/command_line.cpp
+  core/number_text.cpp
+  core/json.cpp
+  core/library_win32.cpp
+  core/library_records.cpp
+  core/pin_table.cpp
+  core/pin_values.cpp
+  core/trace.cpp
+  core/output_file_win32.cpp
+  core/output_watch.cpp
+  core/audio_file_wav.cpp
+  core/audio_format_wav.cpp
+  core/standard_output_win32.cpp
+  core/wav_limits.cpp
+  core/host_instance.cpp
+  core/host_answers.cpp
+  core/gdi_canvas.cpp
+  core/png_file.cpp
+  info/info_command.cpp
+  render/render_options.cpp
+  render/render_plan.cpp
+  render/render_loop.cpp
+  render/render_plot_unavailable.cpp
+  render/render_summary.cpp
+  render/render_command.cpp
+  gui/gui_options.cpp
+  gui/gui_script.cpp
+  gui/gui_host.cpp
+  gui/gui_render.cpp
+  gui/gui_command.cpp
+  gui/gui_help_text.cpp
+  gui/gui_dialogs.cpp
+  validate/validate_help_text.cpp
+  plot/plot_options.cpp
+  plot/plot_help_text.cpp
+  list/list_help_text.cpp)
+target_include_directories(modhost PRIVATE ${CMAKE_SOURCE_DIR}/host ${CMAKE_CURRENT_SOURCE_DIR}
+  ${CMAKE_CURRENT_SOURCE_DIR}/core ${CMAKE_CURRENT_SOURCE_DIR}/info ${CMAKE_CURRENT_SOURCE_DIR}/render
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui ${CMAKE_CURRENT_SOURCE_DIR}/validate ${CMAKE_CURRENT_SOURCE_DIR}/plot
+  ${CMAKE_CURRENT_SOURCE_DIR}/list)
 target_link_libraries(modhost PRIVATE gdi32)

@@ -5,3 +5,11 @@
 int runValidateCommand(const std::vector<std::string>&) {
     throw UsageError("'validate' is not available in the Windows build of modhost");
 }
+
+int runPlotCommand(const std::vector<std::string>&) {
+    throw UsageError("'plot' is not available in the Windows build of modhost (it draws with cairo)");
+}
+
+int runListCommand(const std::vector<std::string>&) {
+    throw UsageError("'list' is not available in the Windows build of modhost");
+}

@@ -1,0 +1,169 @@
+// render's command-line conventions: the format from the output's extension with --bits, standard input
+// and output for pipes, and the --json summary.
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <sndfile.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "modhost_fixture.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+
+// A rising ramp through Korvelle's first stage: 0.001 a sample to 1.
+const std::vector<std::string> ramp = {"--set",    "EnvParams=1.,0.001,",
+                                       "--set",    "End Seg=0",
+                                       "--set",    "Sustain Seg=0",
+                                       "--at",     "0:Gate=1",
+                                       "--length", "2000"};
+
+std::vector<std::string> korvelleTo(const std::string& output, std::vector<std::string> extra) {
+    std::vector<std::string> arguments = {"render", KORVELLE_PATH, "-o", output};
+    arguments.insert(arguments.end(), ramp.begin(), ramp.end());
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    return arguments;
+}
+
+class RenderConventionsTest : public ModhostTest {};
+
+TEST_F(RenderConventionsTest, TheFormatFollowsTheExtension) {
+    ASSERT_EQ(run(korvelleTo("float.wav", {})).status, 0);
+    const std::vector<float> reference = wav("float.wav").channels.at(0);
+    ASSERT_EQ(reference.size(), 2000u);
+    struct Case {
+        std::string file;
+        std::vector<std::string> bits;
+        int32_t format;
+        float step;  // the quantisation step of the samples
+    };
+    const Case cases[] = {
+        {"plain", {}, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 0.0f},
+        {"take.WAV", {"--bits", "24"}, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 1.0f / 8388608},
+        {"take.flac", {}, SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 1.0f / 8388608},
+        {"take16.flac", {"--bits", "16"}, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1.0f / 32768},
+        {"take.aiff", {}, SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 0.0f},
+        {"take.aif", {"--bits", "16"}, SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1.0f / 32768},
+        {"take32.wav", {"--bits", "32f"}, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 0.0f},
+    };
+    for (const Case& c : cases) {
+        const ModhostResult result = run(korvelleTo(c.file, c.bits));
+        ASSERT_EQ(result.status, 0) << c.file << result.err;
+        const WavData written = wav(c.file);
+        EXPECT_EQ(written.format, c.format) << c.file;
+        ASSERT_EQ(written.channels.size(), 1u) << c.file;
+        const std::vector<float>& samples = written.channels[0];
+        ASSERT_EQ(samples.size(), reference.size()) << c.file;
+        for (size_t i = 0; i < samples.size(); ++i)
+            ASSERT_LE(std::fabs(samples[i] - reference[i]), c.step) << c.file << " sample " << i;
+    }
+    // Whole-number formats clip full scale instead of wrapping round.
+    EXPECT_EQ(wav("take.aif").channels[0].back(), 32767.0f / 32768);
+}
+
+TEST_F(RenderConventionsTest, PipesThroughStandardInputAndOutput) {
+    std::vector<float> sine(3000), cosine(3000);
+    for (size_t i = 0; i < sine.size(); ++i) {
+        sine[i] = 0.5f * std::sin(0.01f * static_cast<float>(i));
+        cosine[i] = 0.5f * std::cos(0.01f * static_cast<float>(i));
+    }
+    writeWav(path("in.wav"), 22050, {sine, cosine});
+    // Sorbelin switched off passes its input through; both channels of one piped file feed two runs.
+    for (const char* channel : {"0", "1"}) {
+        const ModhostResult result =
+            runModhost({"render", SORBELIN_PATH, "-o", "-", "--input", std::string("Input=-:") + channel},
+                       path(""), path("in.wav"));
+        ASSERT_EQ(result.status, 0) << result.err;
+        std::ofstream(path("piped.wav"), std::ios::binary) << result.out;
+        const WavData piped = wav("piped.wav");
+        EXPECT_EQ(piped.rate, 22050);  // the rate of the input, as no --rate was given
+        EXPECT_EQ(piped.channels.at(0), channel[0] == '0' ? sine : cosine);
+    }
+    EXPECT_EQ(folderContents(), (std::vector<std::string>{"in.wav", "piped.wav"}));  // no file for "-"
+
+    const ModhostResult empty =
+        runModhost({"render", SORBELIN_PATH, "-o", "out.wav", "--input", "Input=-"}, path(""), "/dev/null");
+    EXPECT_EQ(empty.status, 2);
+    EXPECT_THAT(empty.err, HasSubstr("cannot read audio from standard input"));
+}
+
+TEST_F(RenderConventionsTest, JsonPrintsASummary) {
+    const ModhostResult result = run(korvelleTo("out.wav", {"--json"}));
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1);
+    const nlohmann::json summary = nlohmann::json::parse(result.out);
+    EXPECT_EQ(summary["library"], KORVELLE_PATH);
+    EXPECT_EQ(summary["output"], "out.wav");
+    EXPECT_EQ(summary["rate"], 44100);
+    EXPECT_EQ(summary["samples"], 2000);
+    // The ramp reaches 1 (1000 float increments of 0.001 fall just short of it: one sample more) and holds
+    // it; two blocks of 1024.
+    EXPECT_EQ(summary["outputs"], nlohmann::json::parse(R"([{"pin":8,"name":"Envelope Out","peak":1,)"
+                                                        R"("peakSample":1001,"nonFinite":0}])"));
+    EXPECT_EQ(summary["suspended"], nlohmann::json::parse(R"({"times":0,"samples":0,"first":-1})"));
+    EXPECT_EQ(summary["processCalls"], 2);
+    EXPECT_GT(summary["moduleCalls"].get<int>(), 2);
+
+    // Korvelle left alone finishes at once, and is suspended after its last block.
+    const ModhostResult idle = run({"render", KORVELLE_PATH, "-o", "idle.wav", "--length", "8192", "--json"});
+    ASSERT_EQ(idle.status, 0) << idle.err;
+    const nlohmann::json suspended = nlohmann::json::parse(idle.out)["suspended"];
+    EXPECT_EQ(suspended["times"], 1);
+    EXPECT_EQ(suspended["first"].get<int64_t>() + suspended["samples"].get<int64_t>(), 8192);
+}
+
+TEST_F(RenderConventionsTest, BadFormatAndPipeArguments) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {korvelleTo("out.mp3", {}), "-o: 'out.mp3' ends in .mp3, which modhost does not write"},
+        {korvelleTo("out.flac", {"--bits", "32f"}), "FLAC holds whole-number samples only"},
+        {korvelleTo("out.wav", {"--bits", "8"}), "--bits: '8' is not 16, 24 or 32f"},
+        {korvelleTo("-", {"--json"}), "--json and -o - both want standard output"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        const ModhostResult result = run(arguments);
+        EXPECT_EQ(result.status, 2) << message;
+        EXPECT_THAT(result.err, HasSubstr(message));
+        EXPECT_EQ(result.out, "");
+        EXPECT_TRUE(folderContents().empty()) << message;
+    }
+}
+
+// A reader that goes away before the sound file is through: one line on stderr and status 1, no SIGPIPE.
+TEST_F(RenderConventionsTest, APipeClosedEarlyIsAClearFailure) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    close(fds[0]);  // nobody reads: the first write fails
+    const std::string errPath = path("err.txt");
+    const pid_t child = fork();
+    if (child == 0) {
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (err < 0 || dup2(fds[1], 1) < 0 || dup2(err, 2) < 0) _exit(127);
+        execl(MODHOST_PATH, MODHOST_PATH, "render", KORVELLE_PATH, "-o", "-", "--length", "100000",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal";
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(lines("err.txt"),
+              (std::vector<std::string>{
+                  "modhost: standard output was closed before the whole sound file was written"}));
+}
+
+TEST_F(RenderConventionsTest, HelpNamesTheNewOptions) {
+    const std::string help = run({"help", "render"}).out;
+    for (const char* option : {"--bits 16|24|32f", "--json", "'-' writes a WAV", "FILE '-' is standard input",
+                               "--plot FILE.png", "--xy X,Y"})
+        EXPECT_THAT(help, HasSubstr(option));
+    EXPECT_THAT(run({"help", "list"}).out, HasSubstr("Usage: modhost list [DIR...] [--json]"));
+    EXPECT_THAT(run({"help", "validate"}).out, HasSubstr("--in-process"));
+}
+
+}  // namespace

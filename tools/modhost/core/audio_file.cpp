@@ -1,0 +1,119 @@
+// Reading and writing audio with libsndfile.
+#include "audio_file.h"
+
+#include <fcntl.h>
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "errors.h"
+#include "standard_input_audio.h"
+
+InputStream::InputStream(const std::string& path, int32_t channel, int32_t maxBlock)
+    : path_(path), channel_(channel) {
+    SF_INFO info{};
+    if (path == "-") {
+        const auto source = std::make_shared<StandardInputFile>();
+        standardInput_ = source;
+        file_ = source->open(info);
+        if (file_ == nullptr)
+            throw UsageError(std::string("cannot read audio from standard input: ") + sf_strerror(nullptr));
+    } else {
+        file_ = sf_open(path.c_str(), SFM_READ, &info);
+    }
+    if (file_ == nullptr) throw UsageError("cannot read audio file '" + path + "': " + sf_strerror(nullptr));
+    channels_ = info.channels;
+    frames_ = info.frames;
+    sampleRate_ = info.samplerate;
+    if (channel < 0 || channel >= channels_) {
+        close();
+        throw UsageError("audio file '" + path + "' has no channel " + std::to_string(channel) + " (it has " +
+                         std::to_string(channels_) + ", numbered from 0)");
+    }
+    interleaved_.resize(static_cast<size_t>(maxBlock) * static_cast<size_t>(channels_));
+}
+
+InputStream::~InputStream() {
+    close();
+}
+
+void InputStream::close() {
+    if (file_ != nullptr) sf_close(file_);
+    file_ = nullptr;
+}
+
+bool InputStream::read(float* out, int32_t count) {
+    const sf_count_t got = sf_readf_float(file_, interleaved_.data(), count);
+    const int32_t frames = got < 0 ? 0 : static_cast<int32_t>(got);
+    for (int32_t i = 0; i < frames; ++i)
+        out[i] = interleaved_[static_cast<size_t>(i) * static_cast<size_t>(channels_) +
+                              static_cast<size_t>(channel_)];
+    std::fill(out + frames, out + count, 0.0f);
+    return sf_error(file_) == SF_ERR_NO_ERROR;
+}
+
+namespace {
+
+// An unnamed file in $TMPDIR (else /tmp), gone once closed.
+int unnamedTemporaryFile() {
+    const char* folder = std::getenv("TMPDIR");
+    return open(folder != nullptr && *folder != '\0' ? folder : "/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+}
+
+}  // namespace
+
+WavWriter::WavWriter(OutputFile& file, int32_t channels, int32_t sampleRate)
+    : WavWriter(file, channels, sampleRate, SF_FORMAT_WAV | SF_FORMAT_FLOAT) {}
+
+WavWriter::WavWriter(OutputFile& file, int32_t channels, int32_t sampleRate, int32_t format) : file_(file) {
+    int descriptor = file.descriptor();
+    if (file.direct() && lseek(descriptor, 0, SEEK_CUR) < 0) {
+        spool_ = unnamedTemporaryFile();
+        if (spool_ < 0)
+            throw RunError("cannot write '" + file.target() + "': no temporary file for the WAV (" +
+                           std::strerror(errno) + ")");
+        descriptor = spool_;
+    }
+    SF_INFO info{};
+    info.channels = channels;
+    info.samplerate = sampleRate;
+    info.format = format;
+    // The descriptor stays the OutputFile's: it closes it on commit or on failure.
+    sound_ = sf_open_fd(descriptor, SFM_WRITE, &info, SF_FALSE);
+    if (sound_ == nullptr) throw RunError("cannot write '" + file.target() + "': " + sf_strerror(nullptr));
+    // The PEAK chunk would make the file depend on more than the samples.
+    sf_command(sound_, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+    // Whole-number samples clip at full scale instead of wrapping round.
+    sf_command(sound_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+}
+
+WavWriter::~WavWriter() {
+    if (sound_ != nullptr) sf_close(sound_);
+    if (spool_ >= 0) close(spool_);
+}
+
+void WavWriter::write(const float* interleaved, int64_t frames) {
+    if (sf_writef_float(sound_, interleaved, frames) != frames)
+        throw RunError("cannot write '" + file_.target() + "': " + sf_strerror(sound_));
+    for (const Tap& tap : taps_) tap(interleaved, frames);
+}
+
+void WavWriter::finish() {
+    const int result = sf_close(sound_);
+    sound_ = nullptr;
+    if (result != 0) throw RunError("cannot write '" + file_.target() + "': " + sf_error_number(result));
+    if (spool_ < 0) return;
+    // The finished WAV, copied to the target that could not seek.
+    if (lseek(spool_, 0, SEEK_SET) != 0)
+        throw RunError("cannot write '" + file_.target() + "': lost its WAV");
+    char chunk[65536];
+    for (ssize_t got; (got = read(spool_, chunk, sizeof chunk)) != 0;) {
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 || !file_.writeAll(chunk, static_cast<size_t>(got)))
+            throw RunError("cannot write '" + file_.target() + "': " + std::strerror(errno));
+    }
+}

@@ -1,0 +1,242 @@
+// Reading and writing audio where libsndfile is not at hand (the Windows build): WAV files only. The
+// output has the bytes libsndfile writes for a 32-bit float WAV without PEAK chunk, and input samples
+// become floats by libsndfile's own scaling, so both builds render the same files from the same inputs.
+#include <io.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "audio_file.h"
+#include "audio_format.h"
+#include "errors.h"
+
+// The reader's and the writer's state, behind the opaque pointer the header declares.
+struct sf_private_tag {
+    std::FILE* file = nullptr;
+    int32_t channels = 0;
+    int32_t sampleRate = 0;
+    int64_t frames = 0;  // written so far
+    int32_t format = 0;  // 1 integer PCM, 3 IEEE float
+    int32_t bytesPerSample = 0;
+    int64_t framesLeft = 0;
+    bool failed = false;
+    std::vector<unsigned char> raw;  // one block as it is in the file
+};
+
+namespace {
+
+constexpr uint16_t formatPcm = 1;
+constexpr uint16_t formatFloat = 3;
+constexpr uint16_t formatExtensible = 0xFFFE;
+
+uint32_t le32(const unsigned char* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+uint16_t le16(const unsigned char* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+
+void put32(std::vector<unsigned char>& out, uint32_t value) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(value >> (8 * i)));
+}
+
+void put16(std::vector<unsigned char>& out, uint16_t value) {
+    out.push_back(static_cast<unsigned char>(value));
+    out.push_back(static_cast<unsigned char>(value >> 8));
+}
+
+void putTag(std::vector<unsigned char>& out, const char* tag) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(tag[i]));
+}
+
+// libsndfile's layout: fmt (16 bytes), fact (the frame count), a PAD chunk of 8 bytes per channel and 8
+// more, then the samples.
+std::vector<unsigned char> wavHeader(int32_t channels, int32_t sampleRate, int64_t frames) {
+    const uint32_t blockAlign = 4u * static_cast<uint32_t>(channels);
+    const uint32_t padBytes = 8u + 8u * static_cast<uint32_t>(channels);
+    const uint32_t dataBytes = static_cast<uint32_t>(frames) * blockAlign;
+    std::vector<unsigned char> out;
+    putTag(out, "RIFF");
+    put32(out, 4 + (8 + 16) + (8 + 4) + (8 + padBytes) + 8 + dataBytes);
+    putTag(out, "WAVE");
+    putTag(out, "fmt ");
+    put32(out, 16);
+    put16(out, formatFloat);
+    put16(out, static_cast<uint16_t>(channels));
+    put32(out, static_cast<uint32_t>(sampleRate));
+    put32(out, static_cast<uint32_t>(sampleRate) * blockAlign);
+    put16(out, static_cast<uint16_t>(blockAlign));
+    put16(out, 32);
+    putTag(out, "fact");
+    put32(out, 4);
+    put32(out, static_cast<uint32_t>(frames));
+    putTag(out, "PAD ");
+    put32(out, padBytes);
+    out.resize(out.size() + padBytes, 0);
+    putTag(out, "data");
+    put32(out, dataBytes);
+    return out;
+}
+
+// One sample of the file as libsndfile's float reading gives it.
+float sampleValue(const unsigned char* p, int32_t format, int32_t bytes) {
+    if (format == formatFloat && bytes == 4) {
+        float value = 0.0f;
+        std::memcpy(&value, p, 4);
+        return value;
+    }
+    if (format == formatFloat) {
+        double value = 0.0;
+        std::memcpy(&value, p, 8);
+        return static_cast<float>(value);
+    }
+    switch (bytes) {
+        case 1:
+            return static_cast<float>(static_cast<int>(p[0]) - 128) * (1.0f / 0x80);
+        case 2:
+            return static_cast<float>(static_cast<int16_t>(le16(p))) * (1.0f / 0x8000);
+        case 3: {
+            const auto value =
+                static_cast<int32_t>(static_cast<uint32_t>(p[0]) << 8 | static_cast<uint32_t>(p[1]) << 16 |
+                                     static_cast<uint32_t>(p[2]) << 24);
+            return static_cast<float>(value) * (1.0f / 0x80000000u);
+        }
+        default:
+            return static_cast<float>(static_cast<int32_t>(le32(p))) * (1.0f / 0x80000000u);
+    }
+}
+
+[[noreturn]] void unreadable(const std::string& path, const std::string& why) {
+    throw UsageError("cannot read audio file '" + path + "': " + why);
+}
+
+}  // namespace
+
+InputStream::InputStream(const std::string& path, int32_t channel, int32_t maxBlock)
+    : path_(path), channel_(channel) {
+    if (path == "-") unreadable(path, "the Windows build reads files only, not standard input");
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (in == nullptr) unreadable(path, "the file cannot be opened");
+    file_ = new sf_private_tag;
+    file_->file = in;
+    unsigned char riff[12];
+    if (std::fread(riff, 1, 12, in) != 12 || std::memcmp(riff, "RIFF", 4) != 0 ||
+        std::memcmp(riff + 8, "WAVE", 4) != 0) {
+        close();
+        unreadable(path, "this build reads WAV files only");
+    }
+    bool haveFormat = false;
+    for (;;) {
+        unsigned char chunk[8];
+        if (std::fread(chunk, 1, 8, in) != 8) {
+            close();
+            unreadable(path, "the WAV file has no data chunk");
+        }
+        const uint32_t size = le32(chunk + 4);
+        if (std::memcmp(chunk, "fmt ", 4) == 0 && size >= 16 && size <= 64) {
+            unsigned char fmt[64];
+            if (std::fread(fmt, 1, size + (size & 1), in) < size) break;
+            uint16_t format = le16(fmt);
+            if (format == formatExtensible && size >= 26) format = le16(fmt + 24);
+            channels_ = le16(fmt + 2);
+            sampleRate_ = static_cast<int32_t>(le32(fmt + 4));
+            file_->format = format;
+            file_->bytesPerSample = le16(fmt + 14) / 8;
+            const bool pcm = format == formatPcm && file_->bytesPerSample >= 1 && file_->bytesPerSample <= 4;
+            const bool real =
+                format == formatFloat && (file_->bytesPerSample == 4 || file_->bytesPerSample == 8);
+            if ((!pcm && !real) || channels_ < 1) {
+                close();
+                unreadable(path, "its sample format is not integer PCM or float");
+            }
+            haveFormat = true;
+        } else if (std::memcmp(chunk, "data", 4) == 0 && haveFormat) {
+            const long start = std::ftell(in);
+            std::fseek(in, 0, SEEK_END);
+            const long end = std::ftell(in);
+            std::fseek(in, start, SEEK_SET);
+            const int64_t available = std::min<int64_t>(size, end - start);
+            frames_ = available / (static_cast<int64_t>(channels_) * file_->bytesPerSample);
+            file_->framesLeft = frames_;
+            break;
+        } else if (std::fseek(in, static_cast<long>(size + (size & 1)), SEEK_CUR) != 0) {
+            break;
+        }
+    }
+    if (!haveFormat) {
+        close();
+        unreadable(path, "the WAV file has no format chunk");
+    }
+    if (channel < 0 || channel >= channels_) {
+        close();
+        throw UsageError("audio file '" + path + "' has no channel " + std::to_string(channel) + " (it has " +
+                         std::to_string(channels_) + ", numbered from 0)");
+    }
+    file_->raw.resize(static_cast<size_t>(maxBlock) * static_cast<size_t>(channels_) *
+                      static_cast<size_t>(file_->bytesPerSample));
+}
+
+InputStream::~InputStream() {
+    close();
+}
+
+void InputStream::close() {
+    if (file_ == nullptr) return;
+    if (file_->file != nullptr) std::fclose(file_->file);
+    delete file_;
+    file_ = nullptr;
+}
+
+bool InputStream::read(float* out, int32_t count) {
+    const auto frameBytes = static_cast<size_t>(channels_) * static_cast<size_t>(file_->bytesPerSample);
+    const auto wanted = static_cast<size_t>(std::min<int64_t>(count, file_->framesLeft));
+    const size_t got = wanted == 0 ? 0 : std::fread(file_->raw.data(), frameBytes, wanted, file_->file);
+    if (got < wanted) file_->failed = true;
+    file_->framesLeft -= static_cast<int64_t>(got);
+    for (size_t i = 0; i < got; ++i)
+        out[i] = sampleValue(file_->raw.data() + i * frameBytes +
+                                 static_cast<size_t>(channel_) * static_cast<size_t>(file_->bytesPerSample),
+                             file_->format, file_->bytesPerSample);
+    std::fill(out + got, out + count, 0.0f);
+    return !file_->failed;
+}
+
+WavWriter::WavWriter(OutputFile& file, int32_t channels, int32_t sampleRate) : file_(file) {
+    if (channels < 1 || channels > 0xFFFF / 4)
+        throw RunError("cannot write '" + file.target() + "': a WAV needs 1 to 16383 channels");
+    sound_ = new sf_private_tag;
+    sound_->channels = channels;
+    sound_->sampleRate = sampleRate;
+    const std::vector<unsigned char> header = wavHeader(channels, sampleRate, 0);
+    if (!file_.writeAll(header.data(), header.size())) throw RunError("cannot write '" + file.target() + "'");
+}
+
+WavWriter::~WavWriter() {
+    delete sound_;
+}
+
+WavWriter::WavWriter(OutputFile& file, int32_t channels, int32_t sampleRate, int32_t format)
+    : WavWriter(file, channels, sampleRate) {
+    if (format != floatWavFormat)
+        throw RunError("cannot write '" + file.target() +
+                       "': the Windows build writes 32-bit float WAV only");
+}
+
+void WavWriter::write(const float* interleaved, int64_t frames) {
+    const auto bytes = static_cast<size_t>(frames) * static_cast<size_t>(sound_->channels) * sizeof(float);
+    if (!file_.writeAll(interleaved, bytes)) throw RunError("cannot write '" + file_.target() + "'");
+    sound_->frames += frames;
+    for (const Tap& tap : taps_) tap(interleaved, frames);
+}
+
+void WavWriter::finish() {
+    // The sizes are known only now: the header is written again over its first form.
+    const std::vector<unsigned char> header = wavHeader(sound_->channels, sound_->sampleRate, sound_->frames);
+    const bool written = _lseeki64(file_.descriptor(), 0, SEEK_SET) == 0 &&
+                         file_.writeAll(header.data(), header.size()) &&
+                         _lseeki64(file_.descriptor(), 0, SEEK_END) >= 0;
+    if (!written) throw RunError("cannot write '" + file_.target() + "'");
+}

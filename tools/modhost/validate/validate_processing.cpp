@@ -1,0 +1,242 @@
+// validate's processing check: one instance at one rate and block size through four input phases under
+// random pin events at random sample offsets.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "alloc_counter.h"
+#include "host_instance.h"
+#include "lock_counter.h"
+#include "number_text.h"
+#include "system_call_counter.h"
+#include "seeded_random.h"
+#include "validate_checks.h"
+
+namespace {
+
+enum class Phase { silence, constant, noise, streaming };
+constexpr Phase phases[] = {Phase::silence, Phase::constant, Phase::noise, Phase::streaming};
+
+const char* phaseName(Phase phase) {
+    switch (phase) {
+        case Phase::silence:
+            return "silent inputs";
+        case Phase::constant:
+            return "constant inputs";
+        case Phase::noise:
+            return "noise inputs";
+        default:
+            return "streaming inputs";
+    }
+}
+
+// Counting runs while the module's code does: HostInstance pauses it while modhost answers a callback.
+CallCounter* const counters[] = {&alloccount::counter(), &lockcount::counter(),
+                                 &systemcallcount::systemCalls(), &systemcallcount::waits()};
+// What each counter's calls are called in a finding, and whether the finding names them.
+const struct {
+    const char* what;
+    bool named;
+} counted[] = {
+    {"allocator calls", false}, {"lock calls", false}, {"system calls", true}, {"sleep or wait calls", true}};
+
+void beforeRoutine() {
+    for (CallCounter* counter : counters) counter->begin();
+}
+void afterRoutine() {
+    for (CallCounter* counter : counters) counter->end();
+}
+
+class ProcessingRun {
+public:
+    ProcessingRun(const Library& library, float rate, int32_t blockSize, uint64_t seed)
+        : host_(library, trace_), blockSize_(blockSize), random_(seed) {
+        host_.setFilesFolder(".");
+        host_.confineFiles(true);
+        for (const PinInfo& pin : host_.pins().pins()) {
+            if (!pin.inAudioArray() || !pin.isInput()) continue;
+            inputs_.push_back(&pin);
+            const ParsedPinValue start = defaultPinValue(pin);
+            if (start.value) host_.setValue(pin, *start.value);
+        }
+        host_.setRate(rate);
+        host_.setBlockSize(blockSize);
+        host_.activate();
+        host_.setRoutineWatch(&beforeRoutine, &afterRoutine);
+        for (const PinInfo* pin : inputs_) host_.sendPinState(*pin, SE_STATE_ONE_OFF);
+    }
+
+    // Runs every phase; the first fault found, or empty.
+    std::string run(int64_t samplesPerPhase) {
+        for (Phase phase : phases) {
+            startPhase(phase);
+            const int64_t end = host_.clock() + samplesPerPhase;
+            while (host_.clock() < end) {
+                if (std::string problem = block(phase); !problem.empty())
+                    return std::string(phaseName(phase)) + ": " + problem + recentEventsText();
+            }
+        }
+        return {};
+    }
+
+private:
+    void startPhase(Phase phase) {
+        for (const PinInfo* pin : inputs_) {
+            if (!pin->isAudio()) continue;
+            const bool streams = phase == Phase::noise || phase == Phase::streaming;
+            PinValue value;
+            value.kind = SE_KIND_AUDIO;
+            value.number = phase == Phase::constant ? randomPinValue(*pin, random_).number : 0.0f;
+            host_.setValue(*pin, value);
+            host_.sendPinState(*pin, streams ? SE_STATE_STREAMING : SE_STATE_ONE_OFF);
+        }
+        phase_ = phase;
+    }
+
+    void fillStreams(int32_t offset, int32_t count) {
+        for (const PinInfo* pin : inputs_) {
+            if (!pin->isAudio() || (phase_ != Phase::noise && phase_ != Phase::streaming)) continue;
+            float* buffer = host_.buffer(pin->position);
+            for (int32_t i = offset; i < offset + count; ++i) {
+                const double t = static_cast<double>(host_.clock() + (i - offset));
+                buffer[i] = phase_ == Phase::noise ? drawUniform(random_, -1.0f, 1.0f)
+                                                   : static_cast<float>(std::sin(t * 0.01) * 10.0 + 0.5);
+            }
+        }
+    }
+
+    // A random pin event: a new value for an input that is not streaming, with its pin-state event.
+    void randomEvent() {
+        if (inputs_.empty()) return;
+        const PinInfo& pin = *inputs_[drawInteger<size_t>(random_, 0, inputs_.size() - 1)];
+        const bool streams = pin.isAudio() && (phase_ == Phase::noise || phase_ == Phase::streaming);
+        if (streams) return;
+        const PinValue value = randomPinValue(pin, random_);
+        host_.setValue(pin, value);
+        host_.sendPinState(pin, SE_STATE_ONE_OFF);
+        // The last events name the likely cause of a failure.
+        std::string shown = formatPinValue(value);
+        if (shown.size() > 60) shown = shown.substr(0, 60) + "...";
+        recentEvents_.push_back(pin.name + "=" + shown + " at " + std::to_string(host_.clock()));
+        if (recentEvents_.size() > 4) recentEvents_.erase(recentEvents_.begin());
+    }
+
+    std::string recentEventsText() const {
+        std::string text;
+        for (const std::string& event : recentEvents_) text += (text.empty() ? "" : ", ") + event;
+        return text.empty() ? std::string() : " (last events: " + text + ")";
+    }
+
+    std::string block(Phase phase) {
+        (void)phase;
+        // Events land on random samples of the block: the block is split there.
+        std::vector<int32_t> cuts;
+        const int events = drawInteger<int>(random_, 0, 3) == 0 ? drawInteger<int>(random_, 1, 3) : 0;
+        for (int i = 0; i < events; ++i) cuts.push_back(drawInteger<int32_t>(random_, 0, blockSize_ - 1));
+        std::sort(cuts.begin(), cuts.end());
+        size_t next = 0;
+        for (int32_t offset = 0; offset < blockSize_;) {
+            for (; next < cuts.size() && cuts[next] == offset; ++next) randomEvent();
+            const int32_t end = next < cuts.size() ? cuts[next] : blockSize_;
+            if (std::string problem = segment(offset, end - offset); !problem.empty()) return problem;
+            offset = end;
+        }
+        return {};
+    }
+
+    // A suspension starts: every other one is honoured; in the others, the first among them, the module
+    // is called on as a host may do, and its outputs must keep the values they had when it allowed the
+    // suspension. Alternating, so that every check that sees a suspension also tests one.
+    void startSuspension() {
+        suspendedAt_ = host_.clock();
+        calledWhileSuspended_ = suspensions_++ % 2 == 0;
+        valuesAtSuspension_.clear();
+        for (int32_t position : host_.audioOutputs())
+            valuesAtSuspension_.push_back(host_.lastOutputValue(position));
+    }
+
+    std::string movedWhileSuspended(int32_t offset, int32_t count, int64_t start) {
+        for (size_t o = 0; o < host_.audioOutputs().size(); ++o) {
+            const float* buffer = host_.buffer(host_.audioOutputs()[o]);
+            const float held = valuesAtSuspension_[o];
+            for (int32_t i = offset; i < offset + count; ++i)
+                if (buffer[i] != held && !(std::isnan(buffer[i]) && std::isnan(held)))
+                    return "AllowSuspend at sample " + std::to_string(suspendedAt_) + " while output " +
+                           std::to_string(host_.audioOutputs()[o]) + " still moved: " + formatFloat(held) +
+                           " then " + formatFloat(buffer[i]) + " at sample " +
+                           std::to_string(start + (i - offset));
+        }
+        return {};
+    }
+
+    std::string segment(int32_t offset, int32_t count) {
+        const bool suspended = host_.suspended();
+        if (suspended && !wasSuspended_) startSuspension();
+        wasSuspended_ = suspended;
+        if (suspended && !calledWhileSuspended_) {
+            host_.hold(offset, count);
+            return {};
+        }
+        fillStreams(offset, count);
+        const int64_t unwrittenBefore = host_.unwrittenSamples();
+        const int64_t changesBefore = host_.constantChanges();
+        const int64_t start = host_.clock();
+        for (CallCounter* counter : counters) counter->reset();
+        host_.process(offset, count);
+        for (size_t c = 0; c < std::size(counters); ++c)
+            if (const uint64_t calls = counters[c]->end(); calls > 0)
+                return std::to_string(calls) + " " + counted[c].what + " inside the process routine (" +
+                       host_.routineName() + ")" + (counted[c].named ? ": " + counters[c]->names() : "");
+        if (const int64_t unwritten = host_.unwrittenSamples() - unwrittenBefore; unwritten > 0)
+            return std::to_string(unwritten) + " output samples left unwritten in [" + std::to_string(start) +
+                   ", " + std::to_string(start + count) + ") without being announced constant";
+        if (suspended)
+            if (std::string moved = movedWhileSuspended(offset, count, start); !moved.empty()) return moved;
+        if (host_.constantChanges() > changesBefore) {
+            const OutputWatch::Change& change = host_.firstConstantChange();
+            return "output " + std::to_string(change.position) + " changed from " +
+                   formatFloat(change.before) + " to " + formatFloat(change.after) + " at sample " +
+                   std::to_string(change.time) + " while announced constant";
+        }
+        for (int32_t position : host_.audioOutputs()) {
+            const float* buffer = host_.buffer(position);
+            for (int32_t i = offset; i < offset + count; ++i)
+                if (!std::isfinite(buffer[i]))
+                    return "output " + std::to_string(position) + " is " +
+                           (std::isnan(buffer[i]) ? "NaN" : "infinite") + " at sample " +
+                           std::to_string(start + (i - offset)) + " from finite input";
+        }
+        if (host_.suspended())
+            for (int32_t position : host_.audioOutputs()) {
+                const int32_t state = host_.announcedState(position);
+                if (state != SE_STATE_ONE_OFF && state != SE_STATE_STATIC)
+                    return "AllowSuspend while output " + std::to_string(position) +
+                           (state == OutputWatch::notAnnounced ? " was never announced"
+                                                               : " was announced streaming");
+            }
+        return {};
+    }
+
+    Trace trace_;
+    HostInstance host_;
+    int32_t blockSize_;
+    std::mt19937_64 random_;
+    std::vector<const PinInfo*> inputs_;
+    Phase phase_ = Phase::silence;
+    std::vector<std::string> recentEvents_;
+    bool wasSuspended_ = false;
+    bool calledWhileSuspended_ = false;
+    int64_t suspensions_ = 0;
+    int64_t suspendedAt_ = 0;
+    std::vector<float> valuesAtSuspension_;
+};
+
+}  // namespace
+
+std::string checkProcessing(const std::string& library, float rate, int32_t blockSize, uint64_t seed) {
+    Library lib(library);
+    ProcessingRun run(lib, rate, blockSize, seed);
+    // Enough blocks at every size for events, suspensions and their ends to meet.
+    const int64_t samplesPerPhase = std::max<int64_t>(4 * static_cast<int64_t>(blockSize), 4000);
+    return run.run(samplesPerPhase);
+}
