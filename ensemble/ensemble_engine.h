@@ -8,6 +8,8 @@
 
 namespace ensemble {
 
+struct SineTable;
+
 // Which form renders a block: the plain per-sample rule, or chunks of samples worked across at once
 // (bit-identical, chosen where the delays allow it), in portable code or with AVX2.
 enum class RenderForm : int32_t { perSample, chunked, chunkedAvx2 };
@@ -44,6 +46,8 @@ public:
     RenderForm form = RenderForm::perSample;
     // The longest run of samples the chunked forms may work across (0: the per-sample rule only).
     int32_t chunkLimit = 0;
+    // The shared table this instance reads, chosen by `prepare`; it never changes while held.
+    const SineTable* table = nullptr;
     bool holdsTable = false;
 };
 

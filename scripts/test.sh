@@ -6,6 +6,8 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 cmake --workflow --preset dev
 cmake --workflow --preset release
+# The deliverables under ThreadSanitizer, many instances on many threads (builds only what that needs).
+cmake --workflow --preset tsan
 # The fuzz targets (clang), each for a bounded time under the "fuzz" label.
 cmake --workflow --preset fuzz
-echo "All tests passed (dev, release and fuzz)."
+echo "All tests passed (dev, release, tsan and fuzz)."

@@ -145,5 +145,4 @@ private:
     // The path of the last save when it failed, kept until the next File Name event.
     char failedSavePath_[pathSize] = {};
     platform::Files* files_;
-    bool counted_ = false;  // this object is in the process-wide count of activated instances
 };

@@ -49,7 +49,7 @@ TEST(EnsembleRates, EveryRateAndTableStaysInsideTheLineAndTheTable) {
     std::vector<float> in(20000), sw(in.size(), 1.0f);
     for (float& x : in) x = any(rng);
     for (const Case& c : cases) {
-        ASSERT_EQ(ensemble::sharedSineTable().activationCount, 0);
+        ASSERT_EQ(ensemble::sineTableHolders(), 0);
         std::unique_ptr<PreparedEngine> holder;
         if (c.tableRate > 0.0f) holder = std::make_unique<PreparedEngine>(c.tableRate);
         PreparedEngine plain(c.rate);

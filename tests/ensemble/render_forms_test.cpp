@@ -156,7 +156,7 @@ TEST(EnsembleRenderForms, MatchWhereAReadPositionRoundsToTheLineEndAt44100) {
         for (int64_t n = start; n <= hit; ++n)
             phase = ensemble::advancePhase(phase, reference.lfoIncrement[3]);
         const float position = ensemble::readPosition(
-            ensemble::modulatorValue(ensemble::sharedSineTable().entries, phase), ensemble::voiceDepths[3],
+            ensemble::modulatorValue(ensemble::sharedSineTable()->entries, phase), ensemble::voiceDepths[3],
             static_cast<float>(hit % ensemble::lineLength) - reference.baseDelay);
         ASSERT_EQ(position, 128.0f);
 
