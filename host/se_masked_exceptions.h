@@ -5,42 +5,44 @@
 #include <cfenv>
 #include <cstdint>
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
 #include <xmmintrin.h>
 #endif
 
 // A host may unmask exceptions (to catch its own faults); a module's arithmetic on an infinite or NaN
-// sample would then trap inside the module. On the usual path, with everything masked already, this
-// costs two register reads; otherwise the whole environment is saved, held masked with its flags
-// cleared, and restored as it was, so flags raised inside the call do not reach the host.
+// sample would then trap inside the module. When the host had unmasked any, its masks and flags are
+// as before when the call returns and flags raised inside the call are dropped; when all were masked
+// nothing is touched, and the call leaves flags as any masked arithmetic does.
 class SEMaskedExceptions {
 public:
+#if defined(__x86_64__)
+    // One register read when everything is masked already, as in every host's default environment.
+    // Only the SSE unit is switched: the deliverables do all their arithmetic there and contain no x87
+    // instruction (a test checks the built libraries), so x87 masks cannot make them trap, and the x87
+    // control word is slow to load.
+    SEMaskedExceptions() : sse_(_mm_getcsr()) {
+        if ((sse_ & sseMasks) != sseMasks) _mm_setcsr(sse_ | sseMasks);
+    }
+    ~SEMaskedExceptions() {
+        if ((sse_ & sseMasks) != sseMasks) _mm_setcsr(sse_);
+    }
+#else
     SEMaskedExceptions() {
-        if (allMasked()) return;
         held_ = feholdexcept(&saved_) == 0;
     }
     ~SEMaskedExceptions() {
         if (held_) fesetenv(&saved_);
     }
+#endif
     SEMaskedExceptions(const SEMaskedExceptions&) = delete;
     SEMaskedExceptions& operator=(const SEMaskedExceptions&) = delete;
 
 private:
-    static bool allMasked() {
-#if defined(__x86_64__) || defined(__i386__)
-        // The SSE unit (MXCSR mask bits 7 to 12) and the x87 unit (control word bits 0 to 5).
-        constexpr uint32_t sseMasks = 0x1F80u;
-        constexpr uint16_t x87Masks = 0x3Fu;
-        uint16_t control = 0;
-        __asm__ volatile("fnstcw %0" : "=m"(control));
-        return (_mm_getcsr() & sseMasks) == sseMasks && (control & x87Masks) == x87Masks;
-#elif defined(__GLIBC__)
-        return fegetexcept() == 0;
+#if defined(__x86_64__)
+    static constexpr uint32_t sseMasks = 0x1F80u;  // MXCSR bits 7 to 12
+    uint32_t sse_;
 #else
-        return false;
-#endif
-    }
-
     fenv_t saved_{};
     bool held_ = false;
+#endif
 };

@@ -9,11 +9,21 @@
 #include "fake_host.h"
 #include "se_module_base.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
 #include <xmmintrin.h>
 #endif
 
 namespace {
+
+// Whether every exception is masked where the arithmetic runs: the SSE unit on x86-64 (the kit leaves
+// the x87 unit alone, which the deliverables never use), the whole environment elsewhere.
+bool allMaskedHere() {
+#if defined(__x86_64__)
+    return (_mm_getcsr() & 0x1F80u) == 0x1F80u;
+#else
+    return fegetexcept() == 0;
+#endif
+}
 
 // Multiplies its input by zero, which is an invalid operation for an infinite sample, in its routine
 // and in its pin reaction, and notes what it saw of the environment.
@@ -35,7 +45,7 @@ public:
     }
     void onPinState(int32_t) override { reaction = input[0] * zero; }
     void times(int32_t offset, int32_t count) {
-        enabledInside = fegetexcept();
+        maskedInside = allMaskedHere();
         for (int32_t i = offset; i < offset + count; ++i) output[i] = input[i] * zero;
     }
 
@@ -43,7 +53,7 @@ public:
     float* output = nullptr;
     volatile float zero = 0.0f;
     float reaction = 1.0f;
-    int enabledInside = -1;
+    bool maskedInside = false;
 };
 
 SEPlug* makeZeroTimes(int32_t index, int32_t kind, SEHostCallback callback, void* handle) {
@@ -57,7 +67,7 @@ struct UnmaskedInvalid {
         fegetenv(&before);
         feclearexcept(FE_ALL_EXCEPT);
         if (sseOnly) {
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
             _mm_setcsr(_mm_getcsr() & ~0x0080u);
 #endif
         } else {
@@ -70,7 +80,7 @@ struct UnmaskedInvalid {
     fenv_t before{};
 };
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
 constexpr bool hasSseControl = true;
 #else
 constexpr bool hasSseControl = false;
@@ -91,11 +101,11 @@ TEST(MaskedExceptions, AnInfiniteSampleDoesNotTrapAndTheHostKeepsItsEnvironment)
             feraiseexcept(FE_DIVBYZERO);
             host.pinState(0, SE_STATE_STREAMING);
             host.process(0, 4);
-            EXPECT_EQ(module.enabledInside, 0);
+            EXPECT_TRUE(module.maskedInside);
             EXPECT_TRUE(fetestexcept(FE_DIVBYZERO));
             EXPECT_FALSE(fetestexcept(FE_INVALID));
             if (sseOnly) {
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
                 EXPECT_EQ(_mm_getcsr() & 0x0080u, 0u) << "invalid operations unmasked again";
 #endif
             } else {
