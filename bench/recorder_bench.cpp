@@ -101,7 +101,7 @@ void runRecording(benchmark::State& state, bool perSample) {
         host.moveInputs();
         host.block();
     }
-    if (m.recordedLength <= 2) {
+    if (m.position <= 4) {
         state.SkipWithError("nothing is recorded");
         return;
     }

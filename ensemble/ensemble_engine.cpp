@@ -74,7 +74,7 @@ void EnsembleEngine::release() {
 
 void EnsembleEngine::process(const float* input, const float* onOff, float* output, int32_t count) {
     if (count <= 0 || table == nullptr) return;
-    if (chunkLimit == 0 || form == RenderForm::perSample)
+    if (chunkLimit == 0 || form == RenderForm::perSample || count < shortestChunkedBlock)
         processPerSample(input, onOff, output, count);
     else if (form == RenderForm::chunkedAvx2)
         renderChunkedAvx2(*this, input, onOff, output, count, table->entries);

@@ -16,6 +16,8 @@ enum class RenderForm : int32_t { perSample, chunked, chunkedAvx2 };
 
 // The most samples the chunked forms work across at once.
 constexpr int32_t chunkSamples = 64;
+// Blocks shorter than this take the per-sample rule: a chunk's set-up costs more than it saves there.
+constexpr int32_t shortestChunkedBlock = 8;
 
 class EnsembleEngine {
 public:
