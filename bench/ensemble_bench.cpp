@@ -1,5 +1,6 @@
 // ns per sample of the ensemble's processEnsemble at 44.1 kHz in blocks of 1 to 1024 samples: fully
-// on, ramping and fully off, in every render form (the per-sample rule, chunked portable, chunked AVX2).
+// on, ramping and fully off, in every render form (the per-sample rule, chunked scalar, on 128-bit vectors
+// and with AVX2).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -95,13 +96,16 @@ void BM_FullyOff(benchmark::State& state, Case c) {
 
 BENCHMARK_CAPTURE(BM_FullyOn, perSample, {RenderForm::perSample})->Apply(blockSizes);
 BENCHMARK_CAPTURE(BM_FullyOn, chunked, {RenderForm::chunked})->Apply(blockSizes);
+BENCHMARK_CAPTURE(BM_FullyOn, chunkedVector128, {RenderForm::chunkedVector128})->Apply(blockSizes);
 BENCHMARK_CAPTURE(BM_FullyOn, chunkedAvx2, {RenderForm::chunkedAvx2})->Apply(blockSizes);
 // The kit's masking where it has work to do: a host that unmasked invalid operations.
 BENCHMARK_CAPTURE(BM_FullyOn, chunkedAvx2UnmaskedHost, {RenderForm::chunkedAvx2, true})->Apply(blockSizes);
 BENCHMARK_CAPTURE(BM_Ramping, perSample, {RenderForm::perSample})->Apply(blockSizes);
 BENCHMARK_CAPTURE(BM_Ramping, chunked, {RenderForm::chunked})->Apply(blockSizes);
+BENCHMARK_CAPTURE(BM_Ramping, chunkedVector128, {RenderForm::chunkedVector128})->Apply(blockSizes);
 BENCHMARK_CAPTURE(BM_Ramping, chunkedAvx2, {RenderForm::chunkedAvx2})->Apply(blockSizes);
 BENCHMARK_CAPTURE(BM_FullyOff, perSample, {RenderForm::perSample})->Apply(blockSizes);
 BENCHMARK_CAPTURE(BM_FullyOff, chunked, {RenderForm::chunked})->Apply(blockSizes);
+BENCHMARK_CAPTURE(BM_FullyOff, chunkedVector128, {RenderForm::chunkedVector128})->Apply(blockSizes);
 BENCHMARK_CAPTURE(BM_FullyOff, chunkedAvx2, {RenderForm::chunkedAvx2})->Apply(blockSizes);
 BENCHMARK_MAIN();

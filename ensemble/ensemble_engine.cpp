@@ -64,8 +64,9 @@ void EnsembleEngine::prepare(float sampleRate) {
         lfoPhase[v] = 0.0f;
     }
     chunkLimit = longestChunk(baseDelay, held.peak);
-    form = chunkLimit == 0 ? RenderForm::perSample
-                           : (__builtin_cpu_supports("avx2") ? RenderForm::chunkedAvx2 : RenderForm::chunked);
+    form = chunkLimit == 0
+               ? RenderForm::perSample
+               : (__builtin_cpu_supports("avx2") ? RenderForm::chunkedAvx2 : RenderForm::chunkedVector128);
 }
 
 void EnsembleEngine::release() {
@@ -78,6 +79,8 @@ void EnsembleEngine::process(const float* input, const float* onOff, float* outp
         processPerSample(input, onOff, output, count);
     else if (form == RenderForm::chunkedAvx2)
         renderChunkedAvx2(*this, input, onOff, output, count, table->entries);
+    else if (form == RenderForm::chunkedVector128)
+        renderChunkedVector128(*this, input, onOff, output, count, table->entries);
     else
         renderChunkedPortable(*this, input, onOff, output, count, table->entries);
 }

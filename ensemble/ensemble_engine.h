@@ -11,8 +11,9 @@ namespace ensemble {
 struct SineTable;
 
 // Which form renders a block: the plain per-sample rule, or chunks of samples worked across at once
-// (bit-identical, chosen where the delays allow it), in portable code or with AVX2.
-enum class RenderForm : int32_t { perSample, chunked, chunkedAvx2 };
+// (bit-identical, chosen where the delays allow it): in scalar code, on 128-bit vectors (any processor's
+// baseline vector unit), or with AVX2.
+enum class RenderForm : int32_t { perSample, chunked, chunkedAvx2, chunkedVector128 };
 
 // The most samples the chunked forms work across at once.
 constexpr int32_t chunkSamples = 64;
@@ -53,9 +54,11 @@ public:
     bool holdsTable = false;
 };
 
-// The chunked form in portable code and with AVX2 (only for processors that have it).
+// The chunked form in scalar code, on 128-bit vectors and with AVX2 (only for processors that have it).
 void renderChunkedPortable(EnsembleEngine& e, const float* input, const float* onOff, float* output,
                            int32_t count, const float* table);
+void renderChunkedVector128(EnsembleEngine& e, const float* input, const float* onOff, float* output,
+                            int32_t count, const float* table);
 void renderChunkedAvx2(EnsembleEngine& e, const float* input, const float* onOff, float* output,
                        int32_t count, const float* table);
 

@@ -138,7 +138,8 @@ TEST(EnsembleEngine, OnOffAtZeroPassesTheInputThroughUnchanged) {
     in[12] = -3e38f;
     in[13] = std::numeric_limits<float>::quiet_NaN();
     const std::vector<float> off(in.size(), 0.0f);
-    for (auto form : {ensemble::RenderForm::perSample, ensemble::RenderForm::chunked}) {
+    for (auto form : {ensemble::RenderForm::perSample, ensemble::RenderForm::chunked,
+                      ensemble::RenderForm::chunkedVector128}) {
         PreparedEngine e(44100.0f, form);
         std::vector<float> out(in.size());
         e.engine.process(in.data(), off.data(), out.data(), static_cast<int32_t>(in.size()));

@@ -55,6 +55,7 @@ TEST(EnsembleRates, EveryRateAndTableStaysInsideTheLineAndTheTable) {
         PreparedEngine plain(c.rate);
         std::vector<std::unique_ptr<PreparedEngine>> others;
         others.push_back(std::make_unique<PreparedEngine>(c.rate, RenderForm::chunked));
+        others.push_back(std::make_unique<PreparedEngine>(c.rate, RenderForm::chunkedVector128));
         if (__builtin_cpu_supports("avx2"))
             others.push_back(std::make_unique<PreparedEngine>(c.rate, RenderForm::chunkedAvx2));
 
