@@ -30,13 +30,11 @@ SE_V128 Floats splat(float value) {
     return Floats{value, value, value, value};
 }
 
-// What one pass of a voice reads: per sample an entry's index, its fraction, and the entry and its
-// successor. Indices go through memory so that the lane-by-lane loads are plain loads.
+// What one pass of a voice reads: per sample an entry's index and its fraction. Indices go through
+// memory so that the lane-by-lane loads of the entries are plain loads.
 struct Reads {
     alignas(16) int32_t index[chunkSize];
     alignas(16) float fraction[chunkSize];
-    alignas(16) float at[chunkSize];
-    alignas(16) float next[chunkSize];
 
     // Whole part and fraction of `values`; `mask` is applied to the index (not to the fraction).
     SE_V128 void split(int32_t g, Floats values, Ints mask) {
@@ -45,17 +43,16 @@ struct Reads {
         __builtin_memcpy(&index[g], &masked, sizeof masked);
         store(&fraction[g], values - __builtin_convertvector(whole, Floats));
     }
-    SE_V128 void load(const float* base, int32_t count) {
-        for (int32_t k = 0; k < count; ++k) {
-            const float* const entry = base + index[k];
-            at[k] = entry[0];
-            next[k] = entry[1];
-        }
-    }
-    // Entry + fraction × (successor − entry), as modulatorValue and tapValue form it.
-    SE_V128 Floats interpolated(int32_t g) const {
-        const Floats a = ensemble::load(&at[g]);
-        return a + ensemble::load(&fraction[g]) * (ensemble::load(&next[g]) - a);
+    // Entry + fraction × (successor − entry) of `base` for samples g to g + 3, as modulatorValue and
+    // tapValue form it.
+    SE_V128 Floats interpolated(const float* base, int32_t g) const {
+        const float* const e0 = base + index[g];
+        const float* const e1 = base + index[g + 1];
+        const float* const e2 = base + index[g + 2];
+        const float* const e3 = base + index[g + 3];
+        const Floats at{e0[0], e1[0], e2[0], e3[0]};
+        const Floats next{e0[1], e1[1], e2[1], e3[1]};
+        return at + ensemble::load(&fraction[g]) * (next - at);
     }
 };
 
@@ -78,10 +75,9 @@ struct Vector128Sums {
         const Floats lineEnd = splat(lineLengthF);
         for (int32_t v = 0; v < voiceCount; ++v) {
             for (int32_t g = 0; g < padded; g += width) reads.split(g, load(&r.phase[v][g]), everyIndex);
-            reads.load(s.table, padded);
             const Floats depth = splat(voiceDepths[v]);
             for (int32_t g = 0; g < padded; g += width) {
-                const Floats p = reads.interpolated(g) * depth + load(&r.writeMinusBase[g]);
+                const Floats p = reads.interpolated(s.table, g) * depth + load(&r.writeMinusBase[g]);
                 store(&position[v][g], p < zero ? p + lineEnd : p);
             }
         }
@@ -91,8 +87,8 @@ struct Vector128Sums {
         std::fill(sum + length, sum + padded, 0.0f);
         for (int32_t v = 0; v < voiceCount; ++v) {
             for (int32_t g = 0; g < padded; g += width) reads.split(g, load(&position[v][g]), slotMask);
-            reads.load(s.line, padded);
-            for (int32_t g = 0; g < padded; g += width) store(&sum[g], load(&sum[g]) + reads.interpolated(g));
+            for (int32_t g = 0; g < padded; g += width)
+                store(&sum[g], load(&sum[g]) + reads.interpolated(s.line, g));
         }
         std::copy(sum, sum + length, sums);
         s.writeIndex = (s.writeIndex + length) & (lineLength - 1);
