@@ -1,12 +1,13 @@
-// ns per sample of the ensemble's processEnsemble at 44.1 kHz in 1024-sample blocks: fully on,
-// ramping and fully off, in every render form (the per-sample rule, chunked portable, chunked AVX2).
+// ns per sample of the ensemble's processEnsemble at 44.1 kHz in blocks of 1 to 1024 samples: fully
+// on, ramping and fully off, in every render form (the per-sample rule, chunked scalar, on 128-bit vectors
+// and with AVX2).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <utility>
 #include <vector>
 
 #include "bench_host.h"
+#include "block_sizes.h"
 #include "ensemble_module.h"
 #include "per_sample_report.h"
 
@@ -14,74 +15,97 @@ namespace {
 
 using ensemble::RenderForm;
 
-constexpr int32_t blockSize = 1024;
+// Samples of input the host streams through, a whole number of blocks of every size.
+constexpr int32_t inputSamples = 65536;
 
-// The effect in the bench host at 44.1 kHz, activated with both inputs streaming and a chord-like input.
-struct EnsembleBenchHost : BenchHost<EnsembleModule> {
-    explicit EnsembleBenchHost(RenderForm form) : BenchHost<EnsembleModule>(blockSize) {
-        plug->dispatch(plug, SE_EV_RATE_CHANGE, 0, 0, nullptr, 44100.0f);
-        plug->dispatch(plug, SE_EV_ACTIVATE, 0, 0, nullptr, 0.0f);
-        pinState(0, SE_STATE_STREAMING);
-        pinState(1, SE_STATE_STREAMING);
-        module().engine.form = form;
-        // Three detuned sines.
-        for (int32_t i = 0; i < blockSize; ++i) {
-            const auto t = static_cast<float>(i);
-            buffers[0][static_cast<size_t>(i)] =
-                0.3f * (std::sin(0.0627f * t) + std::sin(0.0791f * t) + std::sin(0.0941f * t));
-        }
-    }
+struct Case {
+    RenderForm form;
+    bool unmaskedHost = false;
 };
 
-// Renders blocks with the On/Off buffers of `patterns` in turn, after `warmUp` blocks of the first.
-// The host hands the module another On/Off buffer each block, as a host with its own buffers would.
-void measure(benchmark::State& state, RenderForm form, std::vector<std::vector<float>> patterns, int warmUp) {
-    if (form == RenderForm::chunkedAvx2 && !__builtin_cpu_supports("avx2")) {
+// Three detuned sines.
+std::vector<float> chord() {
+    std::vector<float> in(inputSamples);
+    for (int32_t i = 0; i < inputSamples; ++i) {
+        const auto t = static_cast<float>(i);
+        in[static_cast<size_t>(i)] =
+            0.3f * (std::sin(0.0627f * t) + std::sin(0.0791f * t) + std::sin(0.0941f * t));
+    }
+    return in;
+}
+
+// Renders blocks of the host's chord with On/Off from `onOff` (read on from where the last block
+// stopped, round again at its end) after `warmUp` samples. The host hands the module the next stretch
+// of its buffers each block, as a host with its own buffers does.
+void measure(benchmark::State& state, Case c, const std::vector<float>& onOff, int32_t warmUp) {
+    if (c.form == RenderForm::chunkedAvx2 && !__builtin_cpu_supports("avx2")) {
         state.SkipWithError("no AVX2 on this processor");
         return;
     }
-    EnsembleBenchHost host(form);
-    host.module().switchBuffer = patterns[0].data();
-    for (int i = 0; i < warmUp; ++i) host.block();
-    size_t next = 0;
-    for (auto _ : state) {
-        host.module().switchBuffer = patterns[next].data();
+    const int32_t block = blockSizeOf(state);
+    BenchHost<EnsembleModule> host(block);
+    host.plug->dispatch(host.plug, SE_EV_RATE_CHANGE, 0, 0, nullptr, 44100.0f);
+    host.plug->dispatch(host.plug, SE_EV_ACTIVATE, 0, 0, nullptr, 0.0f);
+    host.pinState(0, SE_STATE_STREAMING);
+    host.pinState(1, SE_STATE_STREAMING);
+    EnsembleModule& m = host.module();
+    m.engine.form = c.form;
+    const std::vector<float> input = chord();
+    std::vector<float> output(static_cast<size_t>(inputSamples));
+    const auto onOffSize = static_cast<int64_t>(onOff.size());
+    int64_t at = 0;
+    const auto next = [&] {
+        const auto in = static_cast<size_t>(at % inputSamples);
+        m.inputBuffer = const_cast<float*>(input.data()) + in;
+        m.outputBuffer = output.data() + in;
+        m.switchBuffer = const_cast<float*>(onOff.data()) + at % onOffSize;
         host.block();
-        next = next + 1 == patterns.size() ? 0 : next + 1;
-        benchmark::DoNotOptimize(host.buffers[2].data());
+        at += block;
+    };
+    while (at < warmUp) next();
+    const int64_t checked = at;
+    while (at - checked < 4096) next();
+    if (!outputMoves(state, output)) return;
+    const UnmaskedHost unmasked(c.unmaskedHost);
+    for (auto _ : state) {
+        next();
+        benchmark::DoNotOptimize(output.data());
         benchmark::ClobberMemory();
     }
-    reportPerSample(state, blockSize);
+    reportPerSample(state, block);
 }
 
 // On/Off held at 1 after the fade-in has run out: every sample runs the four voices.
-void BM_FullyOn(benchmark::State& state, RenderForm form) {
-    measure(state, form, {std::vector<float>(blockSize, 1.0f)}, 2);
+void BM_FullyOn(benchmark::State& state, Case c) {
+    measure(state, c, std::vector<float>(1024, 1.0f), 2048);
 }
 
 // On/Off switching every 1000 samples: the amount is always ramping, up or down.
-void BM_Ramping(benchmark::State& state, RenderForm form) {
-    std::vector<std::vector<float>> patterns(1000, std::vector<float>(blockSize));
-    int64_t sample = 0;
-    for (auto& pattern : patterns)
-        for (float& s : pattern) s = (sample++ / 1000) % 2 == 0 ? 1.0f : 0.0f;
-    measure(state, form, std::move(patterns), 0);
+void BM_Ramping(benchmark::State& state, Case c) {
+    std::vector<float> onOff(1024000);
+    for (size_t i = 0; i < onOff.size(); ++i) onOff[i] = (i / 1000) % 2 == 0 ? 1.0f : 0.0f;
+    measure(state, c, onOff, 0);
 }
 
 // On/Off at 0 from the start: the input passes through, the line stands still.
-void BM_FullyOff(benchmark::State& state, RenderForm form) {
-    measure(state, form, {std::vector<float>(blockSize, 0.0f)}, 0);
+void BM_FullyOff(benchmark::State& state, Case c) {
+    measure(state, c, std::vector<float>(1024, 0.0f), 0);
 }
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_FullyOn, perSample, RenderForm::perSample);
-BENCHMARK_CAPTURE(BM_FullyOn, chunked, RenderForm::chunked);
-BENCHMARK_CAPTURE(BM_FullyOn, chunkedAvx2, RenderForm::chunkedAvx2);
-BENCHMARK_CAPTURE(BM_Ramping, perSample, RenderForm::perSample);
-BENCHMARK_CAPTURE(BM_Ramping, chunked, RenderForm::chunked);
-BENCHMARK_CAPTURE(BM_Ramping, chunkedAvx2, RenderForm::chunkedAvx2);
-BENCHMARK_CAPTURE(BM_FullyOff, perSample, RenderForm::perSample);
-BENCHMARK_CAPTURE(BM_FullyOff, chunked, RenderForm::chunked);
-BENCHMARK_CAPTURE(BM_FullyOff, chunkedAvx2, RenderForm::chunkedAvx2);
+BENCHMARK_CAPTURE(BM_FullyOn, perSample, {RenderForm::perSample})->Apply(blockSizes);
+BENCHMARK_CAPTURE(BM_FullyOn, chunked, {RenderForm::chunked})->Apply(blockSizes);
+BENCHMARK_CAPTURE(BM_FullyOn, chunkedVector128, {RenderForm::chunkedVector128})->Apply(blockSizes);
+BENCHMARK_CAPTURE(BM_FullyOn, chunkedAvx2, {RenderForm::chunkedAvx2})->Apply(blockSizes);
+// The kit's masking where it has work to do: a host that unmasked invalid operations.
+BENCHMARK_CAPTURE(BM_FullyOn, chunkedAvx2UnmaskedHost, {RenderForm::chunkedAvx2, true})->Apply(blockSizes);
+BENCHMARK_CAPTURE(BM_Ramping, perSample, {RenderForm::perSample})->Apply(blockSizes);
+BENCHMARK_CAPTURE(BM_Ramping, chunked, {RenderForm::chunked})->Apply(blockSizes);
+BENCHMARK_CAPTURE(BM_Ramping, chunkedVector128, {RenderForm::chunkedVector128})->Apply(blockSizes);
+BENCHMARK_CAPTURE(BM_Ramping, chunkedAvx2, {RenderForm::chunkedAvx2})->Apply(blockSizes);
+BENCHMARK_CAPTURE(BM_FullyOff, perSample, {RenderForm::perSample})->Apply(blockSizes);
+BENCHMARK_CAPTURE(BM_FullyOff, chunked, {RenderForm::chunked})->Apply(blockSizes);
+BENCHMARK_CAPTURE(BM_FullyOff, chunkedVector128, {RenderForm::chunkedVector128})->Apply(blockSizes);
+BENCHMARK_CAPTURE(BM_FullyOff, chunkedAvx2, {RenderForm::chunkedAvx2})->Apply(blockSizes);
 BENCHMARK_MAIN();

@@ -1,4 +1,5 @@
-// ns per sample of the envelope's walker: plain and modulated, with a streaming gate and a running envelope.
+// ns per sample of the envelope's walker in blocks of 1 to 1024 samples: plain and modulated, with a
+// streaming gate and a running envelope.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -6,16 +7,15 @@
 #include <vector>
 
 #include "bench_host.h"
+#include "block_sizes.h"
 #include "envelope_module.h"
 #include "per_sample_report.h"
 
 namespace {
 
-constexpr int32_t blockSize = 1024;
-
 // The envelope in the bench host, with its shape and stage settings, activated with a streaming gate.
 struct EnvelopeBenchHost : BenchHost<Module> {
-    EnvelopeBenchHost(const char* shape, int16_t sustain, int16_t end, bool modulated,
+    EnvelopeBenchHost(int32_t blockSize, const char* shape, int16_t sustain, int16_t end, bool modulated,
                       int16_t modulatedStage = 1)
         : BenchHost<Module>(blockSize) {
         Module& m = module();
@@ -38,14 +38,15 @@ constexpr const char* fourStages = "1.,0.0005,0.6,-0.0002,0.3,-0.0001,0.3,5000,0
 
 void runEnvelope(benchmark::State& state, const char* shape, bool modulated, int64_t gatePeriod,
                  bool perSample = false, int16_t modulatedStage = 1) {
-    EnvelopeBenchHost host(shape, 3, 4, modulated, modulatedStage);
+    const int32_t blockSize = blockSizeOf(state);
+    EnvelopeBenchHost host(blockSize, shape, 3, 4, modulated, modulatedStage);
     host.module().perSampleReference = perSample;
     // The module reads the buffer whose address it took at activation: fill that one, and only when
     // the gate changes, so the loop times the routine alone.
     std::vector<float>& gate = host.buffers[0];
     int64_t sample = 0;
     bool on = false;
-    for (auto _ : state) {
+    const auto next = [&] {
         const bool wanted = gatePeriod == 0 || (sample / gatePeriod) % 2 == 0;
         if (wanted != on || sample == 0) {
             std::fill(gate.begin(), gate.end(), wanted ? 1.0f : 0.0f);
@@ -53,6 +54,16 @@ void runEnvelope(benchmark::State& state, const char* shape, bool modulated, int
         }
         host.block();
         sample += blockSize;
+    };
+    // Once, before the timing: the output must move (the envelope runs).
+    std::vector<float> seen;
+    while (sample < 4096) {
+        next();
+        seen.insert(seen.end(), host.buffers[2].begin(), host.buffers[2].end());
+    }
+    if (!outputMoves(state, seen)) return;
+    for (auto _ : state) {
+        next();
         benchmark::DoNotOptimize(host.buffers[2].data());
         benchmark::ClobberMemory();
     }
@@ -82,9 +93,10 @@ void BM_ModulatedGatePattern(benchmark::State& state) {
 
 // A finished envelope under a streaming gate of zeros: the walker runs from processIdle every block.
 void BM_IdleStreamingGate(benchmark::State& state) {
-    EnvelopeBenchHost host(endlessRamp, 3, 4, false);
-    host.buffers[0].assign(blockSize, 0.0f);
-    for (int i = 0; i < 4; ++i) host.block();
+    const int32_t blockSize = blockSizeOf(state);
+    EnvelopeBenchHost host(blockSize, endlessRamp, 3, 4, false);
+    host.buffers[0].assign(static_cast<size_t>(blockSize), 0.0f);
+    for (int32_t done = 0; done < 4096; done += blockSize) host.block();
     for (auto _ : state) {
         host.block();
         benchmark::DoNotOptimize(host.buffers[2].data());
@@ -94,11 +106,11 @@ void BM_IdleStreamingGate(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_PlainRunning);
-BENCHMARK(BM_ModulatedRunning);
-BENCHMARK(BM_PlainRunningPerSample);
-BENCHMARK(BM_ModulatedStageActive);
-BENCHMARK(BM_PlainGatePattern);
-BENCHMARK(BM_ModulatedGatePattern);
-BENCHMARK(BM_IdleStreamingGate);
+BENCHMARK(BM_PlainRunning)->Apply(blockSizes);
+BENCHMARK(BM_ModulatedRunning)->Apply(blockSizes);
+BENCHMARK(BM_PlainRunningPerSample)->Apply(blockSizes);
+BENCHMARK(BM_ModulatedStageActive)->Apply(blockSizes);
+BENCHMARK(BM_PlainGatePattern)->Apply(blockSizes);
+BENCHMARK(BM_ModulatedGatePattern)->Apply(blockSizes);
+BENCHMARK(BM_IdleStreamingGate)->Apply(blockSizes);
 BENCHMARK_MAIN();

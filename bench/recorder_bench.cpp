@@ -1,11 +1,13 @@
-// ns per sample of the recorder's engine: recording moving inputs, playing back (at Speed 5 and 10),
-// waiting armed, and idle; recording and playing also in the plain per-sample form.
+// ns per sample of the recorder's engine in blocks of 1 to 1024 samples: recording moving inputs,
+// playing back (at Speed 5 and 10), waiting armed, and idle; recording and playing also in the plain
+// per-sample form.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "block_sizes.h"
 #include "per_sample_report.h"
 #include "recorder_module.h"
 
@@ -13,7 +15,8 @@ extern "C" SEPlug* makeModule(int32_t index, int32_t kind, SEHostCallback callba
 
 namespace {
 
-constexpr int32_t blockSize = 1024;
+// Samples of moving input the host streams through, a whole number of blocks of every size.
+constexpr int32_t movingSamples = 65536;
 using Mode = RecorderModule::RecorderMode;
 
 // The least a host does for the engine: five buffers, a clock, a tempo record, a pin count.
@@ -39,8 +42,8 @@ struct BenchHost {
         }
     }
 
-    BenchHost() {
-        for (auto& buffer : buffers) buffer.assign(blockSize, 0.0f);
+    explicit BenchHost(int32_t samples) : blockSize(samples) {
+        for (auto& buffer : buffers) buffer.assign(static_cast<size_t>(blockSize), 0.0f);
         const double tempo = 120.0;
         std::memcpy(timeInfo + SE_TIME_INFO_TEMPO_OFFSET, &tempo, sizeof tempo);
         plug = makeModule(0, SE_PLUG_AUDIO, &BenchHost::callback, this);
@@ -53,35 +56,55 @@ struct BenchHost {
     ~BenchHost() { plug->dispatch(plug, SE_EV_DISPOSE, 0, 0, nullptr, 0.0f); }
     RecorderModule& module() { return *static_cast<RecorderModule*>(plug->object); }
 
-    // Inputs that move on every sample: eight different blocks in turn, made before the timing starts.
-    std::vector<float> moving[8][2];
-    int32_t nextMoving = 0;
+    // Inputs that move on every sample, made before the timing starts; the host hands the module the
+    // next stretch of them each block, as a host with its own buffers does.
+    std::vector<float> moving[2];
     void makeMovingInputs() {
-        for (int32_t b = 0; b < 8; ++b) {
-            moving[b][0].resize(blockSize);
-            moving[b][1].resize(blockSize);
-            for (int32_t i = 0; i < blockSize; ++i) {
-                moving[b][0][i] = static_cast<float>((b * blockSize + i) % 5000) * 0.0002f;
-                moving[b][1][i] = static_cast<float>((b * blockSize + i) % 3001) * -0.0003f;
-            }
+        moving[0].resize(movingSamples);
+        moving[1].resize(movingSamples);
+        for (int32_t i = 0; i < movingSamples; ++i) {
+            moving[0][static_cast<size_t>(i)] = static_cast<float>(i % 5000) * 0.0002f;
+            moving[1][static_cast<size_t>(i)] = static_cast<float>(i % 3001) * -0.0003f;
         }
     }
     void moveInputs() {
-        // Copied, not swapped: the module keeps the buffer addresses it got on Activate.
-        std::copy(moving[nextMoving][0].begin(), moving[nextMoving][0].end(), buffers[0].begin());
-        std::copy(moving[nextMoving][1].begin(), moving[nextMoving][1].end(), buffers[1].begin());
-        nextMoving = (nextMoving + 1) % 8;
+        const auto at = static_cast<size_t>(clock % movingSamples);
+        module().xIn = moving[0].data() + at;
+        module().yIn = moving[1].data() + at;
     }
     void block() {
         plug->process(plug, 0, blockSize);
         clock += blockSize;
     }
+    // Fails the benchmark unless X Out moves over the next 8192 samples (with moving inputs if asked).
+    bool outputMoves(benchmark::State& state, bool move) {
+        std::vector<float> seen;
+        for (int32_t done = 0; done < 8192; done += blockSize) {
+            if (move) moveInputs();
+            block();
+            seen.insert(seen.end(), buffers[2].begin(), buffers[2].end());
+        }
+        return ::outputMoves(state, seen);
+    }
+
+    int32_t blockSize;
 };
 
 void runRecording(benchmark::State& state, bool perSample) {
-    BenchHost host;
+    BenchHost host(blockSizeOf(state));
     RecorderModule& m = host.module();
     m.perSampleReference = perSample;
+    // Once, before the timing: the take grows.
+    m.mode = Mode::Recording;
+    m.lastMode = Mode::Idle;
+    for (int32_t done = 0; done < 8192; done += host.blockSize) {
+        host.moveInputs();
+        host.block();
+    }
+    if (m.position <= 4) {
+        state.SkipWithError("nothing is recorded");
+        return;
+    }
     for (auto _ : state) {
         // A full buffer ends a recording after 6600 points; the next block starts a new one.
         if (m.mode != Mode::Recording) {
@@ -93,7 +116,7 @@ void runRecording(benchmark::State& state, bool perSample) {
         benchmark::DoNotOptimize(host.buffers[4].data());
         benchmark::ClobberMemory();
     }
-    reportPerSample(state, blockSize);
+    reportPerSample(state, host.blockSize);
 }
 
 void BM_Recording(benchmark::State& state) {
@@ -105,7 +128,7 @@ void BM_RecordingPerSample(benchmark::State& state) {
 
 // A whole buffer of recorded points played in a loop at Speed `speed`.
 void runPlaying(benchmark::State& state, float speed, bool perSample = false) {
-    BenchHost host;
+    BenchHost host(blockSizeOf(state));
     RecorderModule& m = host.module();
     m.perSampleReference = perSample;
     m.mode = Mode::Recording;
@@ -118,12 +141,13 @@ void runPlaying(benchmark::State& state, float speed, bool perSample = false) {
     host.plug->dispatch(host.plug, SE_EV_PIN_STATE, RecorderModule::speedPosition, SE_STATE_ONE_OFF, nullptr,
                         0.0f);
     m.mode = Mode::Playing;
+    if (!host.outputMoves(state, false)) return;
     for (auto _ : state) {
         host.block();
         benchmark::DoNotOptimize(host.buffers[2].data());
         benchmark::ClobberMemory();
     }
-    reportPerSample(state, blockSize);
+    reportPerSample(state, host.blockSize);
 }
 
 void BM_Playing(benchmark::State& state) {
@@ -138,33 +162,33 @@ void BM_PlayingPerSample(benchmark::State& state) {
 
 // Waiting for movement that never comes.
 void BM_ArmedStill(benchmark::State& state) {
-    BenchHost host;
+    BenchHost host(blockSizeOf(state));
     host.module().mode = Mode::Armed;
     for (auto _ : state) {
         host.block();
         benchmark::DoNotOptimize(host.buffers[4].data());
     }
-    reportPerSample(state, blockSize);
+    reportPerSample(state, host.blockSize);
 }
 
 // Stopped: one store per sample to Rec Indicator (a host that honours AllowSuspend skips these blocks).
 void BM_Idle(benchmark::State& state) {
-    BenchHost host;
-    for (int i = 0; i < 4; ++i) host.block();
+    BenchHost host(blockSizeOf(state));
+    for (int32_t done = 0; done < 4096; done += host.blockSize) host.block();
     for (auto _ : state) {
         host.block();
         benchmark::DoNotOptimize(host.buffers[4].data());
     }
-    reportPerSample(state, blockSize);
+    reportPerSample(state, host.blockSize);
 }
 
 }  // namespace
 
-BENCHMARK(BM_Recording);
-BENCHMARK(BM_RecordingPerSample);
-BENCHMARK(BM_Playing);
-BENCHMARK(BM_PlayingFastest);
-BENCHMARK(BM_PlayingPerSample);
-BENCHMARK(BM_ArmedStill);
-BENCHMARK(BM_Idle);
+BENCHMARK(BM_Recording)->Apply(blockSizes);
+BENCHMARK(BM_RecordingPerSample)->Apply(blockSizes);
+BENCHMARK(BM_Playing)->Apply(blockSizes);
+BENCHMARK(BM_PlayingFastest)->Apply(blockSizes);
+BENCHMARK(BM_PlayingPerSample)->Apply(blockSizes);
+BENCHMARK(BM_ArmedStill)->Apply(blockSizes);
+BENCHMARK(BM_Idle)->Apply(blockSizes);
 BENCHMARK_MAIN();

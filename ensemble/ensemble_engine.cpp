@@ -56,35 +56,38 @@ float tapOutsideLine(const float* line, float position) {
 void EnsembleEngine::prepare(float sampleRate) {
     samplesPerMs = sampleRate * msPerSample;
     baseDelay = samplesPerMs * halfMs;
-    SineTable& table = sharedSineTable();
-    holdSineTable(table, holdsTable, samplesPerMs);
+    const SineTable& held = holdSineTable(holdsTable, samplesPerMs);
+    table = &held;
     std::fill(std::begin(delayLine), std::end(delayLine), 0.0f);
     for (int32_t v = 0; v < voiceCount; ++v) {
         lfoIncrement[v] = phaseIncrement(voiceRates[v], sampleRate);
         lfoPhase[v] = 0.0f;
     }
-    chunkLimit = longestChunk(baseDelay, table.peak);
-    form = chunkLimit == 0 ? RenderForm::perSample
-                           : (__builtin_cpu_supports("avx2") ? RenderForm::chunkedAvx2 : RenderForm::chunked);
+    chunkLimit = longestChunk(baseDelay, held.peak);
+    form = chunkLimit == 0
+               ? RenderForm::perSample
+               : (__builtin_cpu_supports("avx2") ? RenderForm::chunkedAvx2 : RenderForm::chunkedVector128);
 }
 
 void EnsembleEngine::release() {
-    releaseSineTable(sharedSineTable(), holdsTable);
+    releaseSineTable(holdsTable);
 }
 
 void EnsembleEngine::process(const float* input, const float* onOff, float* output, int32_t count) {
-    if (count <= 0) return;
-    const float* const table = sharedSineTable().entries;
-    if (chunkLimit == 0 || form == RenderForm::perSample)
+    if (count <= 0 || table == nullptr) return;
+    if (chunkLimit == 0 || form == RenderForm::perSample || count < shortestChunkedBlock)
         processPerSample(input, onOff, output, count);
     else if (form == RenderForm::chunkedAvx2)
-        renderChunkedAvx2(*this, input, onOff, output, count, table);
+        renderChunkedAvx2(*this, input, onOff, output, count, table->entries);
+    else if (form == RenderForm::chunkedVector128)
+        renderChunkedVector128(*this, input, onOff, output, count, table->entries);
     else
-        renderChunkedPortable(*this, input, onOff, output, count, table);
+        renderChunkedPortable(*this, input, onOff, output, count, table->entries);
 }
 
 void EnsembleEngine::processPerSample(const float* input, const float* onOff, float* output, int32_t count) {
-    const float* const table = sharedSineTable().entries;
+    if (table == nullptr) return;
+    const float* const entries = table->entries;
     int32_t w = writeIndex;
     float previous = previousSwitch;
     float wet = wetAmount;
@@ -94,7 +97,7 @@ void EnsembleEngine::processPerSample(const float* input, const float* onOff, fl
         wet = nextWetAmount(wet, s, previous);
         previous = s;
         float sum = x;
-        if (wet > 0.0f) sum = runningSample(x, delayLine, w, lfoPhase, lfoIncrement, baseDelay, table);
+        if (wet > 0.0f) sum = runningSample(x, delayLine, w, lfoPhase, lfoIncrement, baseDelay, entries);
         output[n] = mixOutput(x, sum, wet);
     }
     writeIndex = w;

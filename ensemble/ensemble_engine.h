@@ -8,12 +8,17 @@
 
 namespace ensemble {
 
+struct SineTable;
+
 // Which form renders a block: the plain per-sample rule, or chunks of samples worked across at once
-// (bit-identical, chosen where the delays allow it), in portable code or with AVX2.
-enum class RenderForm : int32_t { perSample, chunked, chunkedAvx2 };
+// (bit-identical, chosen where the delays allow it): in scalar code, on 128-bit vectors (any processor's
+// baseline vector unit), or with AVX2.
+enum class RenderForm : int32_t { perSample, chunked, chunkedAvx2, chunkedVector128 };
 
 // The most samples the chunked forms work across at once.
 constexpr int32_t chunkSamples = 64;
+// Blocks shorter than this take the per-sample rule: a chunk's set-up costs more than it saves there.
+constexpr int32_t shortestChunkedBlock = 8;
 
 class EnsembleEngine {
 public:
@@ -44,12 +49,16 @@ public:
     RenderForm form = RenderForm::perSample;
     // The longest run of samples the chunked forms may work across (0: the per-sample rule only).
     int32_t chunkLimit = 0;
+    // The shared table this instance reads, chosen by `prepare`; it never changes while held.
+    const SineTable* table = nullptr;
     bool holdsTable = false;
 };
 
-// The chunked form in portable code and with AVX2 (only for processors that have it).
+// The chunked form in scalar code, on 128-bit vectors and with AVX2 (only for processors that have it).
 void renderChunkedPortable(EnsembleEngine& e, const float* input, const float* onOff, float* output,
                            int32_t count, const float* table);
+void renderChunkedVector128(EnsembleEngine& e, const float* input, const float* onOff, float* output,
+                            int32_t count, const float* table);
 void renderChunkedAvx2(EnsembleEngine& e, const float* input, const float* onOff, float* output,
                        int32_t count, const float* table);
 

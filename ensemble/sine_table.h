@@ -1,4 +1,4 @@
-// The sine table all instances of the deliverable share, and the count that decides when it is built.
+// The sine tables all instances of the deliverable share, and the count that decides when one is built.
 #pragma once
 
 #include <cstdint>
@@ -13,20 +13,23 @@ struct SineTable {
     // The samples per millisecond the entries were built for, and the largest magnitude among them.
     float samplesPerMs = 0.0f;
     float peak = 0.0f;
-    // Instances counted as holding the table: each activated instance once, until it is destroyed.
-    int32_t activationCount = 0;
 };
-
-// The one table of the loaded library. It is never freed.
-SineTable& sharedSineTable();
 
 // Fills the entries for `samplesPerMs`: entry k = sin(k * step) * samplesPerMs * 0.5.
 void buildSineTable(SineTable& table, float samplesPerMs);
 
-// Counts an activating instance (once, however often it is activated) and builds the table when this
-// instance is the only one holding it and it was built for another rate, or never.
-void holdSineTable(SineTable& table, bool& counted, float samplesPerMs);
-// Uncounts a destroyed instance; one that was never activated was never counted.
-void releaseSineTable(SineTable& table, bool& counted);
+// [activate, any thread] Counts an activating instance (once, however often it is activated) and
+// answers the table it reads from now on: the one the counted instances share, or, when this instance
+// is the only one counted, one built for its own samples per millisecond. A table is complete before
+// any instance gets it and never changes afterwards, so an instance processing on another thread is
+// never disturbed. No lock and no wait.
+const SineTable& holdSineTable(bool& counted, float samplesPerMs);
+// [destruction, any thread] Uncounts a destroyed instance; one that was never activated was never counted.
+void releaseSineTable(bool& counted);
+
+// The instances counted now, and the table the next one activated with company would share (null
+// before the first activation).
+int32_t sineTableHolders();
+const SineTable* sharedSineTable();
 
 }  // namespace ensemble

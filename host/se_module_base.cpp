@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "se_masked_exceptions.h"
+
 namespace {
 
 // A bound on the pin count a host may claim, so a broken answer cannot make activation loop for ever.
@@ -72,6 +74,7 @@ void SEModule_base::installRoutine(Routine routine, const char* name) {
 void SEModule_base::process(int32_t offset, int32_t count) {
     // A call outside the block the buffers were sized for would read or write past them.
     if (routine_ == nullptr || offset < 0 || count <= 0 || count > blockSize_ - offset) return;
+    const SEMaskedExceptions masked;
     (this->*routine_)(offset, count);
 }
 
@@ -101,6 +104,8 @@ void SEModule_base::onPinStateEvent(int32_t position, int32_t state) {
 }
 
 intptr_t SEModule_base::dispatch(int32_t event, int32_t index, intptr_t value, void* pointer, float opt) {
+    // Pin values reach conversions and comparisons in the reactions, so events run masked as well.
+    const SEMaskedExceptions masked;
     switch (event) {
         case SE_EV_ACTIVATE:
             activate();

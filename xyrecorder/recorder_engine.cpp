@@ -34,8 +34,9 @@ void RecorderModule::renderBlock(int32_t offset, int32_t count) {
 
     const int32_t end = offset + count;
     for (int32_t i = offset; i < end;) {
-        // Stretches of steady samples run in tight loops; every other sample takes the full rule.
-        const int32_t steady = perSampleReference ? 0 : runSteadyStretch(i, end);
+        // Stretches of steady samples run in tight loops; every other sample takes the full rule, and
+        // so does a last sample alone, where a stretch would save nothing.
+        const int32_t steady = perSampleReference || end - i < 2 ? 0 : runSteadyStretch(i, end);
         if (steady > 0) {
             i += steady;
             time += steady;

@@ -43,9 +43,7 @@ constexpr int32_t minimumCapacity = 4;
 RecorderModule::RecorderModule(SEHostCallback callback, void* hostHandle)
     : SEModule_base(callback, hostHandle), files_(&platform::systemFiles()) {}
 
-RecorderModule::~RecorderModule() {
-    if (counted_) speed_table::removeInstance();
-}
+RecorderModule::~RecorderModule() = default;
 
 void* RecorderModule::pinVariable(int32_t index) {
     void* const variables[pinTotal] = {
@@ -76,10 +74,6 @@ void RecorderModule::allocatePattern(int32_t floats) {
 void RecorderModule::activate() {
     SEModule_base::activate();
     setProcessRoutine(SE_ROUTINE(RecorderModule, renderBlock));
-    if (!counted_) {
-        speed_table::addInstance();
-        counted_ = true;
-    }
     const double rate = sampleRate();
     const double period = rate * centiScale;
     beatScale = static_cast<float>(60.0 * rate * centiScale);

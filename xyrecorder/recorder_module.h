@@ -153,5 +153,4 @@ private:
     // event; empty after a successful one.
     std::string failedSaveName_;
     platform::Files* files_;
-    bool counted_ = false;  // this object is in the process-wide count of activated instances
 };

@@ -4,6 +4,7 @@
 // point, an entry action, the end of the hold, a host call) is left to that rule.
 #include <algorithm>
 
+#include "exact_runs.h"
 #include "recorder_module.h"
 
 int32_t RecorderModule::runSteadyStretch(int32_t start, int32_t end) {
@@ -15,10 +16,9 @@ int32_t RecorderModule::runSteadyStretch(int32_t start, int32_t end) {
             if (lastMode != Recording) return 0;
             float counter = stepCounter;
             const float period = pointPeriod;
-            for (; i < end && counter < period; ++i) {
-                counter += 1.0f;
-                rec[i] = level;
-            }
+            // A counter that is not below the period (NaN included) stops the stretch at once.
+            if (counter < period) i += exact_runs::countUpTo(counter, 1.0f, period, end - i);
+            std::fill(rec + start, rec + i, level);
             stepCounter = counter;
             break;
         }
@@ -28,6 +28,8 @@ int32_t RecorderModule::runSteadyStretch(int32_t start, int32_t end) {
             const float period = pointPeriod, increment = playbackIncrement, dx = slopeX, dy = slopeY;
             float* const xs = xOut;
             float* const ys = yOut;
+            // The ramps stay a chain of additions: points come every 78 to 441 samples and the closed
+            // form's set-up at each binade of three chains costs more than the chains here.
             for (; i < end && !(counter >= period); ++i) {
                 x += dx;
                 y += dy;

@@ -8,11 +8,8 @@ namespace speed_table {
 
 constexpr int32_t entryCount = 257;
 
-// Counts an activated instance; the first one fills the table. The values never change afterwards.
-void addInstance();
-// Takes an instance out of the count.
-void removeInstance();
-// Entry `index`, 0 to 256.
+// Entry `index`, 0 to 256. [any thread] The table is complete before any instance exists and never
+// changes, so reading it needs no lock.
 float entry(int32_t index);
 
 }  // namespace speed_table

@@ -15,6 +15,7 @@ namespace {
 
 using namespace ensemble_test;
 using ensemble::sharedSineTable;
+using ensemble::sineTableHolders;
 
 TEST(EnsembleEngine, PreparesTheRateDependentValuesAt44100) {
     PreparedEngine e(44100.0f);
@@ -34,9 +35,9 @@ TEST(EnsembleEngine, PreparesTheRateDependentValuesAt44100) {
 }
 
 TEST(EnsembleEngine, TableEntriesAt44100) {
-    ASSERT_EQ(sharedSineTable().activationCount, 0) << "another test left the table held";
+    ASSERT_EQ(sineTableHolders(), 0) << "another test left the table held";
     PreparedEngine e(44100.0f);
-    const float* t = sharedSineTable().entries;
+    const float* t = sharedSineTable()->entries;
     // sin(k * 6.283186/8000) * 22.050001, rounded once; entry 8000 lies a little past a full turn.
     const struct {
         int k;
@@ -137,7 +138,8 @@ TEST(EnsembleEngine, OnOffAtZeroPassesTheInputThroughUnchanged) {
     in[12] = -3e38f;
     in[13] = std::numeric_limits<float>::quiet_NaN();
     const std::vector<float> off(in.size(), 0.0f);
-    for (auto form : {ensemble::RenderForm::perSample, ensemble::RenderForm::chunked}) {
+    for (auto form : {ensemble::RenderForm::perSample, ensemble::RenderForm::chunked,
+                      ensemble::RenderForm::chunkedVector128}) {
         PreparedEngine e(44100.0f, form);
         std::vector<float> out(in.size());
         e.engine.process(in.data(), off.data(), out.data(), static_cast<int32_t>(in.size()));

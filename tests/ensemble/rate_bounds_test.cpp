@@ -49,12 +49,13 @@ TEST(EnsembleRates, EveryRateAndTableStaysInsideTheLineAndTheTable) {
     std::vector<float> in(20000), sw(in.size(), 1.0f);
     for (float& x : in) x = any(rng);
     for (const Case& c : cases) {
-        ASSERT_EQ(ensemble::sharedSineTable().activationCount, 0);
+        ASSERT_EQ(ensemble::sineTableHolders(), 0);
         std::unique_ptr<PreparedEngine> holder;
         if (c.tableRate > 0.0f) holder = std::make_unique<PreparedEngine>(c.tableRate);
         PreparedEngine plain(c.rate);
         std::vector<std::unique_ptr<PreparedEngine>> others;
         others.push_back(std::make_unique<PreparedEngine>(c.rate, RenderForm::chunked));
+        others.push_back(std::make_unique<PreparedEngine>(c.rate, RenderForm::chunkedVector128));
         if (__builtin_cpu_supports("avx2"))
             others.push_back(std::make_unique<PreparedEngine>(c.rate, RenderForm::chunkedAvx2));
 

@@ -20,13 +20,15 @@ using namespace ensemble_test;
 using ensemble::RenderForm;
 
 std::vector<RenderForm> fastForms() {
-    std::vector<RenderForm> forms{RenderForm::chunked};
+    std::vector<RenderForm> forms{RenderForm::chunked, RenderForm::chunkedVector128};
     if (__builtin_cpu_supports("avx2")) forms.push_back(RenderForm::chunkedAvx2);
     return forms;
 }
 
 const char* nameOf(RenderForm form) {
-    return form == RenderForm::chunkedAvx2 ? "avx2" : "portable";
+    return form == RenderForm::chunkedAvx2        ? "avx2"
+           : form == RenderForm::chunkedVector128 ? "vector128"
+                                                  : "portable";
 }
 
 // On/Off as runs of one value each: long ones that let the ramps finish, short ones that cut them.
@@ -156,7 +158,7 @@ TEST(EnsembleRenderForms, MatchWhereAReadPositionRoundsToTheLineEndAt44100) {
         for (int64_t n = start; n <= hit; ++n)
             phase = ensemble::advancePhase(phase, reference.lfoIncrement[3]);
         const float position = ensemble::readPosition(
-            ensemble::modulatorValue(ensemble::sharedSineTable().entries, phase), ensemble::voiceDepths[3],
+            ensemble::modulatorValue(ensemble::sharedSineTable()->entries, phase), ensemble::voiceDepths[3],
             static_cast<float>(hit % ensemble::lineLength) - reference.baseDelay);
         ASSERT_EQ(position, 128.0f);
 

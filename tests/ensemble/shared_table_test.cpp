@@ -12,6 +12,7 @@ namespace {
 
 using namespace ensemble_test;
 using ensemble::sharedSineTable;
+using ensemble::sineTableHolders;
 
 // An instance at `rate`, activated unless told otherwise.
 std::unique_ptr<EnsembleHost> instance(float rate, bool activate = true) {
@@ -23,21 +24,19 @@ std::unique_ptr<EnsembleHost> instance(float rate, bool activate = true) {
 
 class SharedTable : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(sharedSineTable().activationCount, 0) << "another test left the table held";
-    }
-    static float amplitude() { return sharedSineTable().entries[2000]; }
+    void SetUp() override { ASSERT_EQ(sineTableHolders(), 0) << "another test left the table held"; }
+    static float amplitude() { return sharedSineTable()->entries[2000]; }
 };
 
 TEST_F(SharedTable, ASecondInstanceReusesTheTableBuiltForTheFirst) {
     auto first = instance(44100.0f);
     EXPECT_EQ(amplitude(), first->module().engine.baseDelay);
-    const std::vector<float> before(sharedSineTable().entries,
-                                    sharedSineTable().entries + ensemble::tableEntries);
+    const std::vector<float> before(sharedSineTable()->entries,
+                                    sharedSineTable()->entries + ensemble::tableEntries);
     auto second = instance(96000.0f);
-    EXPECT_EQ(sharedSineTable().activationCount, 2);
+    EXPECT_EQ(sineTableHolders(), 2);
     EXPECT_EQ(second->module().engine.baseDelay, 48.000004f);
-    for (int k = 0; k < ensemble::tableEntries; ++k) ASSERT_EQ(sharedSineTable().entries[k], before[k]) << k;
+    for (int k = 0; k < ensemble::tableEntries; ++k) ASSERT_EQ(sharedSineTable()->entries[k], before[k]) << k;
 }
 
 TEST_F(SharedTable, AfterAllInstancesAreGoneTheNextActivationRebuildsItForItsRate) {
@@ -45,25 +44,25 @@ TEST_F(SharedTable, AfterAllInstancesAreGoneTheNextActivationRebuildsItForItsRat
     auto second = instance(44100.0f);
     first.reset();
     second.reset();
-    EXPECT_EQ(sharedSineTable().activationCount, 0);
+    EXPECT_EQ(sineTableHolders(), 0);
     auto third = instance(96000.0f);
     EXPECT_EQ(amplitude(), third->module().engine.baseDelay);
-    EXPECT_EQ(sharedSineTable().samplesPerMs, 96000.0f * 0.001f);
+    EXPECT_EQ(sharedSineTable()->samplesPerMs, 96000.0f * 0.001f);
 }
 
 TEST_F(SharedTable, TheCountStaysBalanced) {
     // Destroyed without activation: never counted, so nothing to take away.
     instance(44100.0f, false).reset();
-    EXPECT_EQ(sharedSineTable().activationCount, 0);
+    EXPECT_EQ(sineTableHolders(), 0);
     // Activated twice: counted once.
     auto twice = instance(44100.0f);
     twice->host.activate();
-    EXPECT_EQ(sharedSineTable().activationCount, 1);
+    EXPECT_EQ(sineTableHolders(), 1);
     auto other = instance(44100.0f);
-    EXPECT_EQ(sharedSineTable().activationCount, 2);
+    EXPECT_EQ(sineTableHolders(), 2);
     other.reset();
     twice.reset();
-    EXPECT_EQ(sharedSineTable().activationCount, 0);
+    EXPECT_EQ(sineTableHolders(), 0);
     // So the next instance again gets a table of its own rate.
     auto next = instance(22050.0f);
     EXPECT_EQ(amplitude(), next->module().engine.baseDelay);
@@ -79,7 +78,25 @@ TEST_F(SharedTable, ASoleHolderReactivatedAtAnotherRateRebuildsIt) {
     auto other = instance(48000.0f);
     only->host.setRate(44100.0f);
     only->host.activate();
-    EXPECT_EQ(sharedSineTable().samplesPerMs, 96000.0f * 0.001f);
+    EXPECT_EQ(sharedSineTable()->samplesPerMs, 96000.0f * 0.001f);
+}
+
+// A rebuild for another rate makes a new table: one that an instance took before keeps every entry,
+// and each instance reads the table it was given.
+TEST_F(SharedTable, ARebuildLeavesEveryEarlierTableAsItWas) {
+    auto first = instance(44100.0f);
+    const ensemble::SineTable* const earlier = first->module().engine.table;
+    const std::vector<float> before(earlier->entries, earlier->entries + ensemble::tableEntries);
+    first->host.setRate(96000.0f);
+    first->host.activate();
+    EXPECT_NE(first->module().engine.table, earlier);
+    EXPECT_EQ(first->module().engine.table, sharedSineTable());
+    EXPECT_EQ(amplitude(), first->module().engine.baseDelay);
+    for (int k = 0; k < ensemble::tableEntries; ++k) ASSERT_EQ(earlier->entries[k], before[k]) << k;
+    // Back at the first rate, the table already built for it is taken again.
+    first->host.setRate(44100.0f);
+    first->host.activate();
+    EXPECT_EQ(first->module().engine.table, earlier);
 }
 
 }  // namespace
