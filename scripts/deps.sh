@@ -5,6 +5,8 @@ set -euo pipefail
 
 packages=(cmake g++ make pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
           libsndfile1-dev libcairo2-dev fonts-liberation sox locales)
+# The LV2 plug-ins and their tests: headers, lilv, the validators, lv2info/lv2apply/lv2bench, jalv and JACK.
+packages+=(lv2-dev liblilv-dev lilv-utils sordi jalv jackd2)
 
 # A locale with a decimal comma lets the tests show that no text reader or writer follows the locale.
 ensure_comma_locale() {
