@@ -54,6 +54,7 @@ bool PluginInstance::build(double rate, const char*, const LV2_Feature* const* f
         if (options->key == uris_.nominalBlockLength) nominal = value;
     }
     blockSize_ = maximum > 0 ? maximum : nominal > 0 ? nominal : 1024;
+    hostGaveMaximum_ = maximum > 0;
     if (blockSize_ > 1 << 20) blockSize_ = 1 << 20;
     if (maximum <= 0)
         log(uris_.logNote, "the host gives no maximum block length; runs are split into calls of " +

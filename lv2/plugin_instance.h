@@ -120,6 +120,7 @@ private:
 
     float rate_ = 44100.0f;
     int32_t blockSize_ = 1024;
+    bool hostGaveMaximum_ = false;
     std::vector<void*> portData_;
     std::vector<float> lastControl_;                   // by port: the value last applied
     std::vector<AudioBuffer> audio_;                   // by pin position; only audio pins have samples

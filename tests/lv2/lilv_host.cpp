@@ -1,9 +1,6 @@
 // The test host over lilv.
 #include "lilv_host.h"
 
-#include "alloc_counter.h"
-#include "lock_counter.h"
-
 #include <lv2/atom/util.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/log/log.h>
@@ -15,6 +12,9 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+
+#include "alloc_counter.h"
+#include "lock_counter.h"
 
 namespace {
 
@@ -46,8 +46,8 @@ LilvHost::LilvHost(const std::string& uri, const Options& options)
     logFeature_ = {this, &LilvHost::logPrintf, &LilvHost::logVprintf};
     const LV2_URID intType = map(LV2_ATOM__Int);
     if (maxBlock_ > 0)
-        options_.push_back({LV2_OPTIONS_INSTANCE, 0, map(LV2_BUF_SIZE__maxBlockLength), sizeof(int32_t), intType,
-                            &maxBlock_});
+        options_.push_back({LV2_OPTIONS_INSTANCE, 0, map(LV2_BUF_SIZE__maxBlockLength), sizeof(int32_t),
+                            intType, &maxBlock_});
     if (nominalBlock_ > 0)
         options_.push_back({LV2_OPTIONS_INSTANCE, 0, map(LV2_BUF_SIZE__nominalBlockLength), sizeof(int32_t),
                             intType, &nominalBlock_});
@@ -56,7 +56,8 @@ LilvHost::LilvHost(const std::string& uri, const Options& options)
         featureRecords_.push_back({LV2_URID__map, &map_});
         featureRecords_.push_back({LV2_URID__unmap, &unmap_});
         featureRecords_.push_back({LV2_LOG__log, &logFeature_});
-        if (maxBlock_ > 0 || nominalBlock_ > 0) featureRecords_.push_back({LV2_OPTIONS__options, options_.data()});
+        if (maxBlock_ > 0 || nominalBlock_ > 0)
+            featureRecords_.push_back({LV2_OPTIONS__options, options_.data()});
     }
     for (const LV2_Feature& f : featureRecords_) features_.push_back(&f);
     features_.push_back(nullptr);
@@ -92,12 +93,22 @@ LilvHost::LilvHost(const std::string& uri, const Options& options)
     eventSpace_.assign(atomBytes / sizeof(uint64_t), 0);
     lv2_atom_forge_init(&forge_, &map_);
     connectAll();
-    lilv_instance_activate(instance_);
+    activate();
+}
+
+void LilvHost::deactivate() {
+    if (active_) lilv_instance_deactivate(instance_);
+    active_ = false;
+}
+
+void LilvHost::activate() {
+    if (!active_) lilv_instance_activate(instance_);
+    active_ = true;
 }
 
 LilvHost::~LilvHost() {
     if (instance_ != nullptr) {
-        lilv_instance_deactivate(instance_);
+        deactivate();
         lilv_instance_free(instance_);
     }
     lilv_world_free(world_);
@@ -203,7 +214,8 @@ void LilvHost::openEvents() {
 void LilvHost::addMidi(uint32_t frame, const std::vector<uint8_t>& bytes) {
     openEvents();
     lv2_atom_forge_frame_time(&forge_, frame);
-    lv2_atom_forge_atom(&forge_, static_cast<uint32_t>(bytes.size()), map("http://lv2plug.in/ns/ext/midi#MidiEvent"));
+    lv2_atom_forge_atom(&forge_, static_cast<uint32_t>(bytes.size()),
+                        map("http://lv2plug.in/ns/ext/midi#MidiEvent"));
     lv2_atom_forge_write(&forge_, bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
 
@@ -281,7 +293,8 @@ void LilvHost::run(uint32_t frames, const std::map<std::string, const float*>& i
     locks_ += lockcount::counter().end();
     for (PortBuffer& p : ports_) {
         if (p.audio && !p.input)
-            outputs_[p.symbol].insert(outputs_[p.symbol].end(), p.samples.begin(), p.samples.begin() + frames);
+            outputs_[p.symbol].insert(outputs_[p.symbol].end(), p.samples.begin(),
+                                      p.samples.begin() + frames);
         if (p.atom && !p.input) {
             const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*>(p.atomSpace.data());
             if (sequence->atom.type != map(LV2_ATOM__Sequence)) continue;
@@ -290,12 +303,14 @@ void LilvHost::run(uint32_t frames, const std::map<std::string, const float*>& i
                 if (object->body.otype != map(SE_LV2_MESSAGE_URI)) continue;
                 const LV2_Atom* id = nullptr;
                 const LV2_Atom* data = nullptr;
-                lv2_atom_object_get(object, map("urn:se-kit:lv2#id"), &id, map("urn:se-kit:lv2#data"), &data, 0);
+                lv2_atom_object_get(object, map("urn:se-kit:lv2#id"), &id, map("urn:se-kit:lv2#data"), &data,
+                                    0);
                 if (id == nullptr) continue;
-                notified_.emplace_back(static_cast<uint32_t>(reinterpret_cast<const LV2_Atom_Int*>(id)->body),
-                                       data != nullptr ? std::string(static_cast<const char*>(LV2_ATOM_BODY_CONST(data)),
-                                                                     data->size)
-                                                       : std::string());
+                notified_.emplace_back(
+                    static_cast<uint32_t>(reinterpret_cast<const LV2_Atom_Int*>(id)->body),
+                    data != nullptr
+                        ? std::string(static_cast<const char*>(LV2_ATOM_BODY_CONST(data)), data->size)
+                        : std::string());
             }
         }
     }
@@ -308,8 +323,8 @@ struct StateCollector {
     LilvHost::StateValues* values;
 };
 
-LV2_State_Status storeValue(LV2_State_Handle handle, uint32_t key, const void* value, size_t size, uint32_t type,
-                            uint32_t) {
+LV2_State_Status storeValue(LV2_State_Handle handle, uint32_t key, const void* value, size_t size,
+                            uint32_t type, uint32_t) {
     auto* collector = static_cast<StateCollector*>(handle);
     (*collector->values)[collector->host->unmap(key)] = {collector->host->unmap(type),
                                                          std::string(static_cast<const char*>(value), size)};
@@ -322,7 +337,8 @@ struct StateSource {
     uint32_t typeId;
 };
 
-const void* retrieveValue(LV2_State_Handle handle, uint32_t key, size_t* size, uint32_t* type, uint32_t* flags) {
+const void* retrieveValue(LV2_State_Handle handle, uint32_t key, size_t* size, uint32_t* type,
+                          uint32_t* flags) {
     auto* source = static_cast<StateSource*>(handle);
     const auto found = source->values->find(source->host->unmap(key));
     if (found == source->values->end()) return nullptr;
@@ -333,7 +349,8 @@ const void* retrieveValue(LV2_State_Handle handle, uint32_t key, size_t* size, u
 }
 
 const LV2_State_Interface* stateInterface(LilvInstance* instance) {
-    return static_cast<const LV2_State_Interface*>(lilv_instance_get_extension_data(instance, LV2_STATE__interface));
+    return static_cast<const LV2_State_Interface*>(
+        lilv_instance_get_extension_data(instance, LV2_STATE__interface));
 }
 
 void setPortValue(const char* symbol, void* userData, const void* value, uint32_t size, uint32_t) {
@@ -360,8 +377,9 @@ int LilvHost::restoreState(const StateValues& values) {
 }
 
 void LilvHost::saveStateTo(const std::string& folder) {
-    LilvState* state = lilv_state_new_from_instance(plugin_, instance_, &map_, nullptr, folder.c_str(), folder.c_str(),
-                                                    folder.c_str(), getPortValue, this, 0, features_.data());
+    LilvState* state =
+        lilv_state_new_from_instance(plugin_, instance_, &map_, nullptr, folder.c_str(), folder.c_str(),
+                                     folder.c_str(), getPortValue, this, 0, features_.data());
     lilv_state_save(world_, &map_, &unmap_, state, nullptr, folder.c_str(), "state.ttl");
     lilv_state_free(state);
 }

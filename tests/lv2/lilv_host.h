@@ -32,6 +32,9 @@ public:
     LilvHost& operator=(const LilvHost&) = delete;
 
     bool ready() const { return instance_ != nullptr; }
+    // Deactivates and activates again, as a host does around a pause.
+    void deactivate();
+    void activate();
     const std::string& logText() const { return log_; }
 
     uint32_t portIndex(const std::string& symbol) const;
@@ -113,6 +116,7 @@ private:
     bool eventsOpen_ = false;
     void openEvents();
     std::vector<std::pair<uint32_t, std::string>> notified_;
+    bool active_ = false;
     uint64_t allocations_ = 0;
     uint64_t locks_ = 0;
 };

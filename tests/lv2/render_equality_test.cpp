@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "korvelle_fixture.h"
 #include "session.h"
 
 namespace {
@@ -17,7 +18,8 @@ const char* miraventUri = "https://morvane.example/lv2/miravent";
 class RenderEquality : public ::testing::TestWithParam<std::vector<uint32_t>> {
 protected:
     void SetUp() override {
-        std::string pattern = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/lv2eqXXXXXX";
+        std::string pattern =
+            std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/lv2eqXXXXXX";
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder_ = pattern;
     }
@@ -79,21 +81,38 @@ TEST_P(RenderEquality, KorvelleIsTheModhostRender) {
 
     LilvHost host(session.uri, {session.rate, session.block, 0, true});
     ASSERT_TRUE(host.ready());
-    auto integer = [](int32_t v) { return std::string(reinterpret_cast<const char*>(&v), sizeof v); };
-    const std::string nodes =
-        "(0.00000,0.00000)(0.20000,10.00000)(0.80000,6.00000)(1.20000,6.00000)(2.00000,2.00000)"
-        "(2.50000,0.00000)(3.00000,0.00000)(3.50000,0.00000)(4.00000,0.00000)";
-    const std::string base = korvelleUri;
-    ASSERT_EQ(host.restoreState({{base + "#nodes", {LV2_ATOM__String, nodes + '\0'}},
-                                 {base + "#sustain_seg", {LV2_ATOM__Int, integer(2)}},
-                                 {base + "#end_seg", {LV2_ATOM__Int, integer(4)}},
-                                 {base + "#modulated_seg", {LV2_ATOM__Int, integer(1)}}}),
-              LV2_STATE_SUCCESS);
-    const LilvHost::StateValues state = host.saveState();
-    const std::string envParams = state.at(base + "#envparams").second.c_str();
-    ASSERT_FALSE(envParams.empty());
-    session.texts = {{"EnvParams", envParams}, {"Sustain Seg", "2"}, {"End Seg", "4"}, {"Modulated Seg", "1"}};
+    ASSERT_EQ(host.restoreState(korvelle::shapeState()), LV2_STATE_SUCCESS);
+    session.texts = korvelle::modhostTexts(host);
+    ASSERT_FALSE(session.texts.front().second.empty());
     expectEqual(session, host);
+}
+
+// MIDI notes hold the gate open from the note on to the last note off, with the CV gate at 0: the same
+// render as modhost's with a gate of 1 while a note is held.
+TEST_P(RenderEquality, KorvelleMidiGateIsTheModhostGate) {
+    Session session;
+    session.uri = korvelleUri;
+    session.library = KORVELLE_PATH;
+    session.block = 4096;
+    session.length = 80000;
+    session.runSizes = GetParam();
+    session.midi = {{1000, {0x90, 60, 100}}, {20000, {0x80, 60, 0}}, {30001, {0x90, 62, 90}},
+                    {31000, {0x90, 64, 90}}, {40000, {0x80, 62, 0}}, {50000, {0x90, 64, 0}},
+                    {60000, {0x91, 65, 1}},  {70000, {0xB1, 123, 0}}};
+    std::vector<float> gate(static_cast<size_t>(session.length), 0.0f);
+    for (int64_t i = 0; i < session.length; ++i)
+        if ((i >= 1000 && i < 20000) || (i >= 30001 && i < 50000) || (i >= 60000 && i < 70000))
+            gate[static_cast<size_t>(i)] = 1.0f;
+    session.controls = {{"Modulation Type", 0.0f}, {"Invert", 0.0f}, {"Amp/Mod", 0.0f}};
+    LilvHost host(session.uri, {session.rate, session.block, 0, true});
+    ASSERT_TRUE(host.ready());
+    ASSERT_EQ(host.restoreState(korvelle::shapeState()), LV2_STATE_SUCCESS);
+    session.texts = korvelle::modhostTexts(host);
+    const Render plugin = renderPlugin(session, host);
+    session.streams["Gate"] = gate;
+    session.midi.clear();
+    EXPECT_EQ(compareRenders(plugin, renderModhost(session, folder_)), "");
+    EXPECT_EQ(plugin.allocations, 0u);
 }
 
 // Record a take from moving inputs at the host's tempo, stop, play it back in a loop at another speed.
@@ -107,9 +126,10 @@ TEST_P(RenderEquality, MiraventIsTheModhostRender) {
     session.tempo = 100.0;
     session.streams["X In"] = noise(session.length, -1.0f, 1.0f, 4);
     session.streams["Y In"] = noise(session.length, 0.0f, 1.0f, 5);
-    session.controls = {{"Record", 0.0f}, {"Play", 0.0f}, {"Speed", 5.0f}, {"Loop", 1.0f}, {"End Adj", 10.0f}};
-    session.changes = {{1000, "Record", 1.0f},  {2000, "Record", 0.0f}, {60000, "Record", 1.0f},
-                       {61000, "Record", 0.0f}, {70000, "Play", 1.0f},  {71000, "Play", 0.0f},
+    session.controls = {
+        {"Record", 0.0f}, {"Play", 0.0f}, {"Speed", 5.0f}, {"Loop", 1.0f}, {"End Adj", 10.0f}};
+    session.changes = {{1000, "Record", 1.0f},  {2000, "Record", 0.0f},     {60000, "Record", 1.0f},
+                       {61000, "Record", 0.0f}, {70000, "Play", 1.0f},      {71000, "Play", 0.0f},
                        {90000, "Speed", 7.5f},  {120000, "Start Adj", 2.0f}};
     LilvHost host(session.uri, {session.rate, session.block, 0, true});
     ASSERT_TRUE(host.ready());

@@ -42,11 +42,13 @@ Render renderPlugin(const Session& session, LilvHost& host) {
     for (int64_t at = 0; at < session.length;) {
         for (; nextChange < changes.size() && changes[nextChange].sample <= at; ++nextChange)
             host.setControl(symbol(changes[nextChange].pin), changes[nextChange].value);
-        int64_t end = std::min<int64_t>(session.length, at + session.runSizes[runIndex++ % session.runSizes.size()]);
+        int64_t end =
+            std::min<int64_t>(session.length, at + session.runSizes[runIndex++ % session.runSizes.size()]);
         if (nextChange < changes.size()) end = std::min(end, changes[nextChange].sample);
         if (at == 0 && session.tempo) host.addTempo(0, *session.tempo);
         for (; nextMidi < session.midi.size() && session.midi[nextMidi].sample < end; ++nextMidi)
-            host.addMidi(static_cast<uint32_t>(session.midi[nextMidi].sample - at), session.midi[nextMidi].bytes);
+            host.addMidi(static_cast<uint32_t>(session.midi[nextMidi].sample - at),
+                         session.midi[nextMidi].bytes);
         std::map<std::string, const float*> inputs;
         for (const auto& [pin, samples] : session.streams) inputs[symbol(pin)] = samples.data() + at;
         host.run(static_cast<uint32_t>(end - at), inputs);
@@ -61,9 +63,11 @@ Render renderPlugin(const Session& session, LilvHost& host) {
 }
 
 Render renderModhost(const Session& session, const std::string& folder) {
-    std::vector<std::string> arguments = {"render", session.library, "-o", "out.wav", "--rate",
-                                          std::to_string(static_cast<int>(session.rate)), "--block",
-                                          std::to_string(session.block), "--length", std::to_string(session.length)};
+    std::vector<std::string> arguments = {"render",   session.library,
+                                          "-o",       "out.wav",
+                                          "--rate",   std::to_string(static_cast<int>(session.rate)),
+                                          "--block",  std::to_string(session.block),
+                                          "--length", std::to_string(session.length)};
     int n = 0;
     for (const auto& [pin, samples] : session.streams) {
         const std::string file = "in" + std::to_string(n++) + ".wav";

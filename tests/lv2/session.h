@@ -16,9 +16,9 @@ struct Session {
     double rate = 44100.0;
     int32_t block = 1024;  // the module's block: the plug-in's maximum block length and modhost's --block
     int64_t length = 0;
-    std::vector<uint32_t> runSizes = {1024};  // cycled; a run is also cut where a control changes
-    std::map<std::string, std::vector<float>> streams;     // audio and CV inputs by pin name
-    std::vector<std::pair<std::string, float>> controls;   // control ports' starting values by pin name
+    std::vector<uint32_t> runSizes = {1024};              // cycled; a run is also cut where a control changes
+    std::map<std::string, std::vector<float>> streams;    // audio and CV inputs by pin name
+    std::vector<std::pair<std::string, float>> controls;  // control ports' starting values by pin name
     struct Change {
         int64_t sample;
         std::string pin;
@@ -29,9 +29,10 @@ struct Session {
         int64_t sample;
         std::vector<uint8_t> bytes;
     };
-    std::vector<Midi> midi;                                  // for the plug-in only
-    std::vector<std::pair<std::string, std::string>> texts;  // modhost --set of pins the plug-in keeps in state
-    std::optional<double> tempo;                             // sent at sample 0; modhost --tempo
+    std::vector<Midi> midi;  // for the plug-in only
+    std::vector<std::pair<std::string, std::string>>
+        texts;                    // modhost --set of pins the plug-in keeps in state
+    std::optional<double> tempo;  // sent at sample 0; modhost --tempo
 };
 
 struct Render {
