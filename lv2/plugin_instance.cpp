@@ -39,6 +39,7 @@ PluginInstance* PluginInstance::create(double rate, const char* bundlePath,
 bool PluginInstance::build(double rate, const char*, const LV2_Feature* const* features) {
     map_ = static_cast<LV2_URID_Map*>(const_cast<void*>(feature(features, LV2_URID__map)));
     logger_ = static_cast<LV2_Log_Log*>(const_cast<void*>(feature(features, LV2_LOG__log)));
+    schedule_ = static_cast<LV2_Worker_Schedule*>(const_cast<void*>(feature(features, LV2_WORKER__schedule)));
     if (map_ != nullptr) uris_.map(map_);
     rate_ = static_cast<float>(rate);
     setTempo(timeInfo_, 120.0);
@@ -103,6 +104,12 @@ bool PluginInstance::build(double rate, const char*, const LV2_Feature* const* f
     plug_->dispatch(plug_, SE_EV_RATE_CHANGE, 0, 0, nullptr, rate_);
     plug_->dispatch(plug_, SE_EV_BLOCK_CHANGE, 0, blockSize_, nullptr, 0.0f);
     if (moduleProfile().headlessEditor) editor_ = EditorHost::make(*this);
+    for (const ModulePin& pin : pins_)
+        if (moduleProfile().pathPin != nullptr && pin.name == moduleProfile().pathPin && pin.inAudioArray())
+            pathPin_ = pin.index;
+    if (const char* id = moduleProfile().saveRequest) saveRequestId_ = SE_FOURCC(id[0], id[1], id[2], id[3]);
+    // A file name the module gets as its default is no file of this session.
+    if (pathPin_ >= 0) store_[pathPin_].text.clear();
     return true;
 }
 
@@ -122,6 +129,8 @@ void PluginInstance::activate() {
         moduleActivated_ = true;
         plug_->dispatch(plug_, SE_EV_ACTIVATE, 0, 0, nullptr, 0.0f);
         if (editor_) editor_->open(restoredBeforeActivate_);
+        if (pathPin_ >= 0) PinStore::write(pins_[static_cast<size_t>(pathPin_)], store_[pathPin_]);
+        applyDataOrPath();
     }
     startEventsDue_ = true;
     suspended_ = false;
@@ -155,6 +164,10 @@ void PluginInstance::reportProblems() {
             "more events arrived in one run than the plug-in takes (512); the rest were dropped");
     if ((problems & problemTextTooLong) != 0)
         log(uris_.logWarning, "a text parameter longer than 16384 bytes was ignored");
+    if ((problems & problemNoWorker) != 0)
+        log(uris_.logWarning,
+            "the host offers no worker: a file chosen or saved while running waits for the "
+            "next restore of the session");
     if ((problems & problemNotActivated) != 0)
         log(uris_.logWarning, "run was called before activate; the outputs were left silent");
 }
@@ -197,6 +210,25 @@ intptr_t PluginInstance::answer(int32_t opcode, int32_t index, intptr_t value, v
         case SE_HOST_PIN_FILE_PATH:
             return answerPinFilePath(index, value, pointer);
         case SE_HOST_MESSAGE_TO_GUI:
+            if (saveRequestId_ != 0 && static_cast<uint32_t>(value) == saveRequestId_) {
+                // Answered in place of a save dialog: the path pin's file, written off the audio thread.
+                if (inRun_)
+                    scheduleWork(1);
+                else
+                    savePathPin();
+                return 0;
+            }
+            if (!inRun_ && pathPin_ >= 0 && index > 0 && pointer != nullptr &&
+                value != static_cast<intptr_t>(SE_FOURCC('f', 'i', 'l', 'e'))) {
+                // A failed save the module reports to its GUI object (a read-only file, an error number).
+                const auto* text = static_cast<const char*>(pointer);
+                const char name[5] = {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF),
+                                      static_cast<char>((value >> 16) & 0xFF),
+                                      static_cast<char>((value >> 24) & 0xFF), '\0'};
+                log(uris_.logError, std::string("saving the file failed (") + name + " " +
+                                        std::string(text, strnlen(text, static_cast<size_t>(index))) + ")");
+                return 0;
+            }
             if (inRun_)
                 writeNotifyMessage(static_cast<uint32_t>(value), index, pointer);
             else if (editor_)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <lv2/core/lv2.h>
+#include <lv2/worker/worker.h>
 
 #include <array>
 #include <atomic>
@@ -30,6 +31,7 @@ enum Problem : uint32_t {
     problemTooManyEvents = 1u << 2,
     problemTextTooLong = 1u << 3,
     problemNotActivated = 1u << 4,
+    problemNoWorker = 1u << 5,
 };
 
 class PluginInstance {
@@ -50,6 +52,10 @@ public:
                           const LV2_Feature* const* features);
     LV2_State_Status restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle, uint32_t flags,
                              const LV2_Feature* const* features);
+
+    // Worker (plugin_files.cpp): file loads and saves the module asks for, off the audio thread.
+    LV2_Worker_Status work(LV2_Worker_Respond_Function respond, LV2_Worker_Respond_Handle handle,
+                           uint32_t size, const void* data);
 
     // Writes a message to the host's log (not from run).
     void log(LV2_URID type, const std::string& text) const;
@@ -108,6 +114,20 @@ private:
     bool anyInputStreaming() const;
     void writeNotifyMessage(uint32_t id, int32_t byteCount, const void* data);
     void openNotify();
+    void holdOutputs(uint32_t frames);
+
+    // The audio object is called by one thread at a time: run() takes it when it is free and otherwise
+    // holds its outputs for that run; other threads (worker, state save) wait for it.
+    bool enterAudio();
+    void leaveAudio();
+    void enterOther();
+    void leaveOther();
+    void scheduleWork(uint32_t kind);
+    void loadPathPin();
+    void savePathPin();
+    bool exportData(std::string& bytes);
+    void importData();
+    void applyDataOrPath();
 
     SEPlug* plug_ = nullptr;
     std::vector<ModulePin> pins_;
@@ -140,6 +160,17 @@ private:
     std::atomic<uint32_t> problems_{0};
     LV2_Atom_Sequence* notify_ = nullptr;
     uint32_t notifyCapacity_ = 0;
+
+    std::atomic<int> owner_{0};
+    LV2_Worker_Schedule* schedule_ = nullptr;
+    int32_t pathPin_ = -1;        // declaration index of the path pin, or -1
+    uint32_t saveRequestId_ = 0;  // the module's request for a save, or 0
+    std::string pendingData_;     // the module's data restored before its activation
+    bool pendingDataDue_ = false;
+    bool pendingPathDue_ = false;  // the path pin's file to load once the module is active
+    // Data handed to the module that it takes in only on its next call: saved as they are until then.
+    std::string handedData_;
+    bool dataHandedOnly_ = false;
 
     std::unique_ptr<EditorHost> editor_;
     bool restoredBeforeActivate_ = false;

@@ -44,8 +44,12 @@ void PluginInstance::run(uint32_t frames) {
         problems_.fetch_or(problemZeroRun, std::memory_order_relaxed);
         return;
     }
-    if (frames > static_cast<uint32_t>(blockSize_))
+    if (hostGaveMaximum_ && frames > static_cast<uint32_t>(blockSize_))
         problems_.fetch_or(problemLongRun, std::memory_order_relaxed);
+    if (!enterAudio()) {  // a worker or a state save has the module for a moment
+        holdOutputs(frames);
+        return;
+    }
     inRun_ = true;
     readEvents(frames);
     if (!startEventsDue_) applyControlChanges();
@@ -75,6 +79,8 @@ void PluginInstance::run(uint32_t frames) {
     }
     for (; nextEvent < eventCount_; ++nextEvent) applyEvent(events_[nextEvent]);
     inRun_ = false;
+    dataHandedOnly_ = false;
+    leaveAudio();
 }
 
 void PluginInstance::fillInputs(uint32_t start, uint32_t length) {
@@ -151,7 +157,10 @@ void PluginInstance::sendStartEvents(uint32_t length) {
     for (const ModulePin& pin : pins_) {
         if (!pin.inAudioArray() || !pin.isInput()) continue;
         if (layout_.routes[static_cast<size_t>(pin.index)] == PinRoute::none) continue;
-        if (moduleProfile().pathPin != nullptr && pin.name == moduleProfile().pathPin) continue;
+        if (pin.index == pathPin_) {  // its file is read off the audio thread, never here
+            PinStore::write(pin, store_[pin.index]);
+            continue;
+        }
         AudioBuffer& buffer = audio_[static_cast<size_t>(pin.position)];
         if (pin.isAudio()) {
             if (buffer.watched) {
@@ -216,7 +225,10 @@ void PluginInstance::applyEvent(const TimedEvent& event) {
             } else {
                 stored.number = event.number;
             }
-            if (pin.inAudioArray()) sendPinValue(pin, stored);
+            if (pin.index == pathPin_)
+                scheduleWork(0);
+            else if (pin.inAudioArray())
+                sendPinValue(pin, stored);
             break;
         }
         case TimedEvent::Kind::message:

@@ -27,6 +27,10 @@ LV2_State_Status PluginInstance::save(LV2_State_Store_Function storeValue, LV2_S
         map_->map(map_->handle, (std::string(moduleProfile().uri) + "#stateVersion").c_str());
     storeValue(handle, versionKey, &stateVersion, sizeof stateVersion, uris_.atomInt,
                LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
+    std::string data;
+    if (exportData(data))
+        storeValue(handle, map_->map(map_->handle, (std::string(moduleProfile().uri) + "#data").c_str()),
+                   data.data(), data.size(), uris_.atomChunk, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
     for (const ModulePin& pin : pins_) {
         if (layout_.routes[static_cast<size_t>(pin.index)] != PinRoute::state) continue;
         const LV2_URID key = pinKeys_[static_cast<size_t>(pin.index)];
@@ -107,7 +111,21 @@ LV2_State_Status PluginInstance::restore(LV2_State_Retrieve_Function retrieve, L
         }
         changed.push_back(pin.index);
     }
+    if (moduleProfile().dataInState) {
+        const void* data =
+            retrieve(handle, map_->map(map_->handle, (std::string(moduleProfile().uri) + "#data").c_str()),
+                     &size, &type, &flags);
+        if (data != nullptr && type == uris_.atomChunk) {
+            pendingData_.assign(static_cast<const char*>(data), size);
+            pendingDataDue_ = true;
+        } else if (data != nullptr) {
+            log(uris_.logWarning, "the state's take is not a block of bytes; it was ignored");
+        }
+    }
+    // Without data of its own in the state, the module reads the file the session names.
+    if (!pendingDataDue_ && pathPin_ >= 0 && !store_[pathPin_].text.empty()) pendingPathDue_ = true;
     if (!moduleActivated_) restoredBeforeActivate_ = true;
+    applyDataOrPath();
     if (editor_) editor_->report(changed);
     startEventsDue_ = true;
     return LV2_STATE_SUCCESS;

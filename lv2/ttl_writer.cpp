@@ -25,6 +25,7 @@ const char* prefixes =
     "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
     "@prefix time: <http://lv2plug.in/ns/ext/time#> .\n"
     "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
+    "@prefix work: <http://lv2plug.in/ns/ext/worker#> .\n"
     "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n"
     "@prefix xsd: <http://www.w3.org/2001/XMLSchema#> .\n\n";
 
@@ -173,12 +174,18 @@ BundleTexts writeBundle(const std::string& moduleName, const std::string& about,
             << (isParameter(profile, pin, layout) ? "lv2:Parameter" : "rdf:Property") << " ;\n    rdfs:label "
             << quoted(pin.name) << " ;\n    rdfs:range " << parameterRange(profile, pin) << " .\n\n";
     }
+    out << "<" << profile.uri << "#stateVersion>\n    a rdf:Property ;\n    rdfs:label \"State version\" ;\n"
+        << "    rdfs:range atom:Int .\n\n";
+    if (profile.dataInState)
+        out << "<" << profile.uri << "#data>\n    a rdf:Property ;\n    rdfs:label \"Recorded data\" ;\n"
+            << "    rdfs:range atom:Chunk .\n\n";
     out << plugin << "\n    a lv2:Plugin , lv2:" << profile.pluginClass << " ;\n"
         << "    doap:name " << quoted(moduleName) << " ;\n"
         << "    rdfs:comment " << quoted(about) << " ;\n"
-        << "    lv2:optionalFeature lv2:hardRTCapable , urid:map , log:log , opts:options ;\n"
+        << "    lv2:optionalFeature lv2:hardRTCapable , urid:map , log:log , opts:options"
+        << (profile.pathPin != nullptr ? " , work:schedule" : "") << " ;\n"
         << "    opts:supportedOption bufsz:maxBlockLength , bufsz:nominalBlockLength ;\n"
-        << "    lv2:extensionData state:interface";
+        << "    lv2:extensionData state:interface" << (profile.pathPin != nullptr ? " , work:interface" : "");
     for (const ModulePin& pin : pins)
         if (isParameter(profile, pin, layout))
             out << " ;\n    patch:writable " << pinUri(profile, layout, pin.index);

@@ -11,6 +11,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 
 #include "alloc_counter.h"
@@ -58,6 +59,10 @@ LilvHost::LilvHost(const std::string& uri, const Options& options)
         featureRecords_.push_back({LV2_LOG__log, &logFeature_});
         if (maxBlock_ > 0 || nominalBlock_ > 0)
             featureRecords_.push_back({LV2_OPTIONS__options, options_.data()});
+        if (options.withWorker) {
+            schedule_ = {this, &LilvHost::scheduleWork};
+            featureRecords_.push_back({LV2_WORKER__schedule, &schedule_});
+        }
     }
     for (const LV2_Feature& f : featureRecords_) features_.push_back(&f);
     features_.push_back(nullptr);
@@ -148,6 +153,26 @@ int LilvHost::logVprintf(LV2_Log_Handle handle, LV2_URID, const char* format, va
     const int n = std::vsnprintf(text, sizeof text, format, ap);
     static_cast<LilvHost*>(handle)->log_ += text;
     return n;
+}
+
+LV2_Worker_Status LilvHost::scheduleWork(LV2_Worker_Schedule_Handle handle, uint32_t size, const void* data) {
+    auto* host = static_cast<LilvHost*>(handle);
+    if (host->workCount_ == std::size(host->work_) || size > sizeof(WorkItem::data))
+        return LV2_WORKER_ERR_NO_SPACE;
+    WorkItem& item = host->work_[host->workCount_++];
+    item.size = size;
+    std::memcpy(item.data, data, size);
+    return LV2_WORKER_SUCCESS;
+}
+
+void LilvHost::runWorker() {
+    const auto* worker = static_cast<const LV2_Worker_Interface*>(
+        lilv_instance_get_extension_data(instance_, LV2_WORKER__interface));
+    const size_t count = workCount_;
+    workCount_ = 0;
+    if (worker == nullptr) return;
+    auto respond = [](LV2_Worker_Respond_Handle, uint32_t, const void*) { return LV2_WORKER_SUCCESS; };
+    for (size_t i = 0; i < count; ++i) worker->work(handle(), respond, this, work_[i].size, work_[i].data);
 }
 
 LV2_Handle LilvHost::handle() const {

@@ -9,6 +9,7 @@
 #include <lv2/options/options.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
+#include <lv2/worker/worker.h>
 
 #include <cstdarg>
 #include <cstdint>
@@ -24,6 +25,7 @@ public:
         int32_t maxBlock = 4096;  // 0: no options feature at all
         int32_t nominalBlock = 0;
         bool withMap = true;
+        bool withWorker = true;
     };
 
     LilvHost(const std::string& uri, const Options& options);
@@ -57,6 +59,8 @@ public:
     // Allocator and lock calls made inside the plug-in's run, over every run so far.
     uint64_t allocations() const { return allocations_; }
     uint64_t locks() const { return locks_; }
+    // Runs the work the plug-in scheduled, as a host's worker thread does between runs.
+    void runWorker();
     const std::vector<float>& output(const std::string& symbol) const { return outputs_.at(symbol); }
     // The data blocks the plug-in sent on its notify port so far: (id, bytes).
     const std::vector<std::pair<uint32_t, std::string>>& notifications() const { return notified_; }
@@ -117,6 +121,14 @@ private:
     void openEvents();
     std::vector<std::pair<uint32_t, std::string>> notified_;
     bool active_ = false;
+    static LV2_Worker_Status scheduleWork(LV2_Worker_Schedule_Handle handle, uint32_t size, const void* data);
+    LV2_Worker_Schedule schedule_{};
+    struct WorkItem {
+        uint32_t size;
+        uint8_t data[64];
+    };
+    WorkItem work_[64] = {};
+    size_t workCount_ = 0;
     uint64_t allocations_ = 0;
     uint64_t locks_ = 0;
 };
