@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "editor_host.h"
 #include "plugin_instance.h"
 
 namespace lv2adapter {
@@ -23,6 +24,7 @@ constexpr int ownerAudio = 1;
 constexpr int ownerOther = 2;
 constexpr uint32_t workLoad = 0;
 constexpr uint32_t workSave = 1;
+constexpr uint32_t workReport = 2;
 
 // A file of its own in the system's temporary folder; empty when none can be made.
 std::string temporaryFile() {
@@ -73,24 +75,27 @@ void PluginInstance::holdOutputs(uint32_t frames) {
     clock_ += frames;
 }
 
-void PluginInstance::scheduleWork(uint32_t kind) {
+void PluginInstance::scheduleWork(uint32_t kind, uint32_t pin) {
     if (schedule_ == nullptr) {
         problems_.fetch_or(problemNoWorker, std::memory_order_relaxed);
         return;
     }
-    schedule_->schedule_work(schedule_->handle, sizeof kind, &kind);
+    const uint32_t item[2] = {kind, pin};
+    schedule_->schedule_work(schedule_->handle, sizeof item, item);
 }
 
 LV2_Worker_Status PluginInstance::work(LV2_Worker_Respond_Function, LV2_Worker_Respond_Handle, uint32_t size,
                                        const void* data) {
-    if (size != sizeof(uint32_t) || data == nullptr) return LV2_WORKER_ERR_UNKNOWN;
-    uint32_t kind;
-    std::memcpy(&kind, data, sizeof kind);
+    uint32_t item[2];
+    if (size != sizeof item || data == nullptr) return LV2_WORKER_ERR_UNKNOWN;
+    std::memcpy(item, data, sizeof item);
     enterOther();
-    if (kind == workLoad)
+    if (item[0] == workLoad)
         loadPathPin();
-    else if (kind == workSave)
+    else if (item[0] == workSave)
         savePathPin();
+    else if (item[0] == workReport && editor_ && item[1] < pins_.size())
+        editor_->report({static_cast<int32_t>(item[1])});
     leaveOther();
     reportProblems();
     return LV2_WORKER_SUCCESS;
@@ -133,17 +138,14 @@ bool PluginInstance::exportData(std::string& bytes) {
             "cannot make a temporary file to save the take: " + std::string(std::strerror(errno)));
         return false;
     }
-    enterOther();
     if (dataHandedOnly_) {
         // Restored but not yet run: the module counts a loaded take in on its next sample.
         bytes = handedData_;
-        leaveOther();
         std::remove(path.c_str());
         return true;
     }
     plug_->dispatch(plug_, SE_EV_MESSAGE_FROM_GUI, static_cast<int32_t>(path.size() + 1),
                     static_cast<intptr_t>(saveRequestId_), const_cast<char*>(path.c_str()), 0.0f);
-    leaveOther();
     const bool read = readWhole(path, bytes);
     std::remove(path.c_str());
     return read;
@@ -174,7 +176,6 @@ void PluginInstance::importData() {
 
 void PluginInstance::applyDataOrPath() {
     if (!moduleActivated_ || pathPin_ < 0) return;
-    enterOther();
     if (pendingDataDue_)
         importData();
     else if (pendingPathDue_)
@@ -182,7 +183,6 @@ void PluginInstance::applyDataOrPath() {
     pendingDataDue_ = false;
     pendingPathDue_ = false;
     pendingData_.clear();
-    leaveOther();
 }
 
 }  // namespace lv2adapter

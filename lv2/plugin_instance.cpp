@@ -74,6 +74,7 @@ bool PluginInstance::build(double rate, const char*, const LV2_Feature* const* f
     lastControl_.assign(layout_.ports.size(), 0.0f);
     for (const Port& port : layout_.ports) lastControl_[port.index] = port.defaultValue;
     pinKeys_.assign(pins_.size(), 0);
+    dirtyPins_.assign(pins_.size(), 0);
     if (map_ != nullptr)
         for (const ModulePin& pin : pins_)
             pinKeys_[static_cast<size_t>(pin.index)] = map_->map(
@@ -130,7 +131,9 @@ void PluginInstance::activate() {
         plug_->dispatch(plug_, SE_EV_ACTIVATE, 0, 0, nullptr, 0.0f);
         if (editor_) editor_->open(restoredBeforeActivate_);
         if (pathPin_ >= 0) PinStore::write(pins_[static_cast<size_t>(pathPin_)], store_[pathPin_]);
+        enterOther();
         applyDataOrPath();
+        leaveOther();
     }
     startEventsDue_ = true;
     suspended_ = false;
@@ -183,7 +186,10 @@ void PluginInstance::setPinFromGui(int32_t index, const PinValue& value) {
         stored.text = value.text;
     else
         stored.number = value.number;
-    if (pin.inAudioArray()) startEventsDue_ = true;
+    if (!pin.inAudioArray()) return;
+    // Carried to the audio object on the next run's first sample.
+    dirtyPins_[static_cast<size_t>(index)] = 1;
+    anyDirty_ = true;
 }
 
 intptr_t PluginInstance::callback(void* handle, int32_t opcode, int32_t index, intptr_t value, void* pointer,

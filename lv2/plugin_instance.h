@@ -122,12 +122,13 @@ private:
     void leaveAudio();
     void enterOther();
     void leaveOther();
-    void scheduleWork(uint32_t kind);
+    void scheduleWork(uint32_t kind, uint32_t pin = 0);
+    void sendDirtyPins();
     void loadPathPin();
     void savePathPin();
-    bool exportData(std::string& bytes);
+    bool exportData(std::string& bytes);  // with the module held
     void importData();
-    void applyDataOrPath();
+    void applyDataOrPath();  // with the module held
 
     SEPlug* plug_ = nullptr;
     std::vector<ModulePin> pins_;
@@ -137,6 +138,8 @@ private:
     LV2_URID_Map* map_ = nullptr;
     LV2_Log_Log* logger_ = nullptr;
     std::vector<LV2_URID> pinKeys_;  // by declaration index: the URID of the pin's state key
+    std::vector<char> dirtyPins_;    // by declaration index: set by the GUI object, not yet sent
+    bool anyDirty_ = false;
 
     float rate_ = 44100.0f;
     int32_t blockSize_ = 1024;

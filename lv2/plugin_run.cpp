@@ -53,6 +53,7 @@ void PluginInstance::run(uint32_t frames) {
     inRun_ = true;
     readEvents(frames);
     if (!startEventsDue_) applyControlChanges();
+    if (!startEventsDue_ && anyDirty_) sendDirtyPins();
 
     size_t nextEvent = 0;
     for (uint32_t start = 0; start < frames;) {
@@ -144,8 +145,19 @@ void PluginInstance::applyControlChanges() {
     }
 }
 
+void PluginInstance::sendDirtyPins() {
+    anyDirty_ = false;
+    for (const ModulePin& pin : pins_) {
+        if (dirtyPins_[static_cast<size_t>(pin.index)] == 0) continue;
+        dirtyPins_[static_cast<size_t>(pin.index)] = 0;
+        sendPinValue(pin, store_[pin.index]);
+    }
+}
+
 void PluginInstance::sendStartEvents(uint32_t length) {
     startEventsDue_ = false;
+    anyDirty_ = false;
+    std::fill(dirtyPins_.begin(), dirtyPins_.end(), 0);
     for (const Port& port : layout_.ports) {
         if (port.type != PortType::control || !port.input || portData_[port.index] == nullptr) continue;
         const float value = *static_cast<const float*>(portData_[port.index]);
@@ -225,10 +237,14 @@ void PluginInstance::applyEvent(const TimedEvent& event) {
             } else {
                 stored.number = event.number;
             }
-            if (pin.index == pathPin_)
+            if (pin.index == pathPin_) {
                 scheduleWork(0);
-            else if (pin.inAudioArray())
-                sendPinValue(pin, stored);
+                break;
+            }
+            if (pin.inAudioArray()) sendPinValue(pin, stored);
+            // The headless GUI object hears of it too, off the audio thread, and derives what it derives
+            // (an envelope's stage text from its end stage).
+            if (editor_ && (pin.flags & SE_PIN_GUI) != 0) scheduleWork(2, static_cast<uint32_t>(pin.index));
             break;
         }
         case TimedEvent::Kind::message:

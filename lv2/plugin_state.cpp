@@ -27,6 +27,8 @@ LV2_State_Status PluginInstance::save(LV2_State_Store_Function storeValue, LV2_S
         map_->map(map_->handle, (std::string(moduleProfile().uri) + "#stateVersion").c_str());
     storeValue(handle, versionKey, &stateVersion, sizeof stateVersion, uris_.atomInt,
                LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
+    // The module and the pins are this thread's while it saves (run holds its outputs meanwhile).
+    enterOther();
     std::string data;
     if (exportData(data))
         storeValue(handle, map_->map(map_->handle, (std::string(moduleProfile().uri) + "#data").c_str()),
@@ -58,6 +60,7 @@ LV2_State_Status PluginInstance::save(LV2_State_Store_Function storeValue, LV2_S
                        LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
         }
     }
+    leaveOther();
     return LV2_STATE_SUCCESS;
 }
 
@@ -75,6 +78,7 @@ LV2_State_Status PluginInstance::restore(LV2_State_Retrieve_Function retrieve, L
         log(uris_.logWarning,
             "the state comes from a later version of the plug-in; the values it shares with "
             "this one are restored");
+    enterOther();
     std::vector<int32_t> changed;
     for (const ModulePin& pin : pins_) {
         if (layout_.routes[static_cast<size_t>(pin.index)] != PinRoute::state) continue;
@@ -128,6 +132,7 @@ LV2_State_Status PluginInstance::restore(LV2_State_Retrieve_Function retrieve, L
     applyDataOrPath();
     if (editor_) editor_->report(changed);
     startEventsDue_ = true;
+    leaveOther();
     return LV2_STATE_SUCCESS;
 }
 

@@ -269,6 +269,18 @@ void LilvHost::addPatchSet(uint32_t frame, const std::string& key, const std::st
     lv2_atom_forge_pop(&forge_, &object);
 }
 
+void LilvHost::addPatchSetInt(uint32_t frame, const std::string& key, int32_t value) {
+    openEvents();
+    lv2_atom_forge_frame_time(&forge_, frame);
+    LV2_Atom_Forge_Frame object;
+    lv2_atom_forge_object(&forge_, &object, 0, map(LV2_PATCH__Set));
+    lv2_atom_forge_key(&forge_, map(LV2_PATCH__property));
+    lv2_atom_forge_urid(&forge_, map(key.c_str()));
+    lv2_atom_forge_key(&forge_, map(LV2_PATCH__value));
+    lv2_atom_forge_int(&forge_, value);
+    lv2_atom_forge_pop(&forge_, &object);
+}
+
 void LilvHost::addMessage(uint32_t frame, uint32_t id, const std::string& data) {
     openEvents();
     lv2_atom_forge_frame_time(&forge_, frame);

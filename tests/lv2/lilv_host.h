@@ -51,6 +51,7 @@ public:
     void addMidi(uint32_t frame, const std::vector<uint8_t>& bytes);
     void addTempo(uint32_t frame, double beatsPerMinute);
     void addPatchSet(uint32_t frame, const std::string& key, const std::string& text, bool path);
+    void addPatchSetInt(uint32_t frame, const std::string& key, int32_t value);
     void addMessage(uint32_t frame, uint32_t id, const std::string& data);
 
     // Runs `frames` samples with the given inputs (by symbol, `frames` samples each); outputs are

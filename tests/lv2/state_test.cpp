@@ -98,6 +98,29 @@ TEST_F(Lv2State, KorvellePresetsGiveTheirShape) {
     }
 }
 
+// A stage setting set while running (a host's generic UI sets the parameter) reaches the audio object at
+// once, and the headless editor derives the stage text for it on the worker thread.
+TEST_F(Lv2State, KorvelleEndStageSetWhileRunningRebuildsTheStageText) {
+    LilvHost expected(korvelle::uri, {});
+    LilvHost::StateValues shape = korvelle::shapeState();
+    shape[korvelle::key("end_seg")].second = korvelle::integer(2);
+    ASSERT_EQ(expected.restoreState(shape), LV2_STATE_SUCCESS);
+
+    LilvHost host(korvelle::uri, {});
+    ASSERT_EQ(host.restoreState(korvelle::shapeState()), LV2_STATE_SUCCESS);
+    host.run(64, {});
+    const std::string before = korvelle::modhostTexts(host).front().second;
+    host.addPatchSetInt(10, korvelle::key("end_seg"), 2);
+    host.run(64, {});
+    host.runWorker();
+    host.run(64, {});
+    EXPECT_EQ(host.allocations(), 0u);
+    const auto texts = korvelle::modhostTexts(host);
+    EXPECT_EQ(texts[2].second, "2");
+    EXPECT_NE(texts.front().second, before);
+    EXPECT_EQ(texts.front().second, korvelle::modhostTexts(expected).front().second);
+}
+
 TEST_F(Lv2State, BadStateValuesAreLoggedAndSkipped) {
     LilvHost host(korvelle::uri, {});
     ASSERT_TRUE(host.ready());
