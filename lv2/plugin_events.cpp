@@ -98,6 +98,10 @@ void PluginInstance::readObject(uint32_t frame, const LV2_Atom_Object* object) {
         ++eventCount_;
         return;
     }
+    if (object->body.otype == uris_.patchGet) {  // a host's generic UI asks for the parameters
+        announceParameters_ = true;
+        return;
+    }
     if (object->body.otype == uris_.message) {
         const LV2_Atom* id = nullptr;
         const LV2_Atom* data = nullptr;
@@ -132,11 +136,43 @@ void PluginInstance::openNotify() {
     sequence->body.pad = 0;
 }
 
+void PluginInstance::writeParameters() {
+    // A patch:Set of every parameter on the notify port, so that a host shows what a restore, a preset or
+    // the GUI object set.
+    if (notify_ == nullptr) return;
+    announceParameters_ = false;
+    LV2_Atom_Forge& forge = forge_;
+    const uint32_t used = sizeof(LV2_Atom) + notify_->atom.size;
+    if (notifyCapacity_ + sizeof(LV2_Atom) <= used) return;
+    lv2_atom_forge_set_buffer(&forge, reinterpret_cast<uint8_t*>(notify_) + used,
+                              notifyCapacity_ + sizeof(LV2_Atom) - used);
+    uint32_t written = 0;
+    for (int32_t index : layout_.parameters) {
+        const ModulePin& pin = pins_[static_cast<size_t>(index)];
+        const PinValue& value = store_[index];
+        const LV2_Atom_Forge_Ref event = lv2_atom_forge_frame_time(&forge, 0);
+        LV2_Atom_Forge_Frame frame;
+        lv2_atom_forge_object(&forge, &frame, 0, uris_.patchSet);
+        lv2_atom_forge_key(&forge, uris_.patchProperty);
+        lv2_atom_forge_urid(&forge, pinKeys_[static_cast<size_t>(index)]);
+        lv2_atom_forge_key(&forge, uris_.patchValue);
+        if (pin.kind == SE_KIND_TEXT)
+            lv2_atom_forge_path(&forge, value.text.c_str(), static_cast<uint32_t>(value.text.size() + 1));
+        else if (pin.kind == SE_KIND_FLOAT)
+            lv2_atom_forge_float(&forge, static_cast<float>(value.number));
+        else
+            lv2_atom_forge_int(&forge, static_cast<int32_t>(value.number));
+        lv2_atom_forge_pop(&forge, &frame);
+        if (event == 0 || forge.offset > forge.size) return;  // no room: the sequence keeps what fitted
+        written = static_cast<uint32_t>(forge.offset);
+    }
+    notify_->atom.size += written;
+}
+
 void PluginInstance::writeNotifyMessage(uint32_t id, int32_t byteCount, const void* data) {
     // A data block for the UI: a message object on the notify port, when there is room.
     if (notify_ == nullptr) return;
-    LV2_Atom_Forge forge;
-    lv2_atom_forge_init(&forge, map_);
+    LV2_Atom_Forge& forge = forge_;
     // The event goes into the space after the sequence's last event and is counted in afterwards.
     const uint32_t used = sizeof(LV2_Atom) + notify_->atom.size;
     LV2_Atom_Event* event = reinterpret_cast<LV2_Atom_Event*>(reinterpret_cast<uint8_t*>(notify_) + used);

@@ -96,6 +96,7 @@ LV2_Worker_Status PluginInstance::work(LV2_Worker_Respond_Function, LV2_Worker_R
         savePathPin();
     else if (item[0] == workReport && editor_ && item[1] < pins_.size())
         editor_->report({static_cast<int32_t>(item[1])});
+    announceParameters_ = true;
     leaveOther();
     reportProblems();
     return LV2_WORKER_SUCCESS;

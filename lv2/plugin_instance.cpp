@@ -40,7 +40,10 @@ bool PluginInstance::build(double rate, const char*, const LV2_Feature* const* f
     map_ = static_cast<LV2_URID_Map*>(const_cast<void*>(feature(features, LV2_URID__map)));
     logger_ = static_cast<LV2_Log_Log*>(const_cast<void*>(feature(features, LV2_LOG__log)));
     schedule_ = static_cast<LV2_Worker_Schedule*>(const_cast<void*>(feature(features, LV2_WORKER__schedule)));
-    if (map_ != nullptr) uris_.map(map_);
+    if (map_ != nullptr) {
+        uris_.map(map_);
+        lv2_atom_forge_init(&forge_, map_);
+    }
     rate_ = static_cast<float>(rate);
     setTempo(timeInfo_, 120.0);
 

@@ -4,6 +4,7 @@
 // suspension. The module's GUI object, where the profile asks for it, runs headless beside it.
 #pragma once
 
+#include <lv2/atom/forge.h>
 #include <lv2/core/lv2.h>
 #include <lv2/worker/worker.h>
 
@@ -112,6 +113,7 @@ private:
     void sendPinValue(const ModulePin& pin, const PinValue& value);
     void suspendIfAllowed();
     bool anyInputStreaming() const;
+    void writeParameters();
     void writeNotifyMessage(uint32_t id, int32_t byteCount, const void* data);
     void openNotify();
     void holdOutputs(uint32_t frames);
@@ -140,6 +142,7 @@ private:
     std::vector<LV2_URID> pinKeys_;  // by declaration index: the URID of the pin's state key
     std::vector<char> dirtyPins_;    // by declaration index: set by the GUI object, not yet sent
     bool anyDirty_ = false;
+    bool announceParameters_ = true;  // the parameters' values go out on the notify port at the next run
 
     float rate_ = 44100.0f;
     int32_t blockSize_ = 1024;
@@ -161,6 +164,7 @@ private:
     std::array<TimedEvent, 512> events_{};
     size_t eventCount_ = 0;
     std::atomic<uint32_t> problems_{0};
+    LV2_Atom_Forge forge_{};  // initialised once: initialising maps URIs, which a host may not do in run
     LV2_Atom_Sequence* notify_ = nullptr;
     uint32_t notifyCapacity_ = 0;
 

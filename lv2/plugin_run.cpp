@@ -79,6 +79,7 @@ void PluginInstance::run(uint32_t frames) {
         start += length;
     }
     for (; nextEvent < eventCount_; ++nextEvent) applyEvent(events_[nextEvent]);
+    if (announceParameters_) writeParameters();
     inRun_ = false;
     dataHandedOnly_ = false;
     leaveAudio();

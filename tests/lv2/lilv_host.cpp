@@ -281,6 +281,14 @@ void LilvHost::addPatchSetInt(uint32_t frame, const std::string& key, int32_t va
     lv2_atom_forge_pop(&forge_, &object);
 }
 
+void LilvHost::addPatchGet(uint32_t frame) {
+    openEvents();
+    lv2_atom_forge_frame_time(&forge_, frame);
+    LV2_Atom_Forge_Frame object;
+    lv2_atom_forge_object(&forge_, &object, 0, map(LV2_PATCH__Get));
+    lv2_atom_forge_pop(&forge_, &object);
+}
+
 void LilvHost::addMessage(uint32_t frame, uint32_t id, const std::string& data) {
     openEvents();
     lv2_atom_forge_frame_time(&forge_, frame);
@@ -337,6 +345,16 @@ void LilvHost::run(uint32_t frames, const std::map<std::string, const float*>& i
             if (sequence->atom.type != map(LV2_ATOM__Sequence)) continue;
             LV2_ATOM_SEQUENCE_FOREACH(sequence, event) {
                 const auto* object = reinterpret_cast<const LV2_Atom_Object*>(&event->body);
+                if (object->body.otype == map(LV2_PATCH__Set)) {
+                    const LV2_Atom* property = nullptr;
+                    const LV2_Atom* value = nullptr;
+                    lv2_atom_object_get(object, map(LV2_PATCH__property), &property, map(LV2_PATCH__value),
+                                        &value, 0);
+                    if (property != nullptr && value != nullptr)
+                        announced_[unmap(reinterpret_cast<const LV2_Atom_URID*>(property)->body)] =
+                            std::string(static_cast<const char*>(LV2_ATOM_BODY_CONST(value)), value->size);
+                    continue;
+                }
                 if (object->body.otype != map(SE_LV2_MESSAGE_URI)) continue;
                 const LV2_Atom* id = nullptr;
                 const LV2_Atom* data = nullptr;

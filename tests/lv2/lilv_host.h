@@ -65,6 +65,9 @@ public:
     const std::vector<float>& output(const std::string& symbol) const { return outputs_.at(symbol); }
     // The data blocks the plug-in sent on its notify port so far: (id, bytes).
     const std::vector<std::pair<uint32_t, std::string>>& notifications() const { return notified_; }
+    // The last value of each parameter the plug-in announced with patch:Set: key -> value bytes.
+    const std::map<std::string, std::string>& announced() const { return announced_; }
+    void addPatchGet(uint32_t frame);
 
     // The plug-in's state through its own interface: key (URI) -> (type URI, bytes).
     using StateValues = std::map<std::string, std::pair<std::string, std::string>>;
@@ -121,6 +124,7 @@ private:
     bool eventsOpen_ = false;
     void openEvents();
     std::vector<std::pair<uint32_t, std::string>> notified_;
+    std::map<std::string, std::string> announced_;
     bool active_ = false;
     static LV2_Worker_Status scheduleWork(LV2_Worker_Schedule_Handle handle, uint32_t size, const void* data);
     LV2_Worker_Schedule schedule_{};

@@ -117,6 +117,10 @@ TEST_F(Lv2State, KorvelleEndStageSetWhileRunningRebuildsTheStageText) {
     EXPECT_EQ(host.allocations(), 0u);
     const auto texts = korvelle::modhostTexts(host);
     EXPECT_EQ(texts[2].second, "2");
+    EXPECT_EQ(host.announced().at(korvelle::key("end_seg")), korvelle::integer(2)) << "hosts are told";
+    host.addPatchGet(0);
+    host.run(16, {});
+    EXPECT_EQ(host.announced().at(korvelle::key("sustain_seg")), korvelle::integer(2));
     EXPECT_NE(texts.front().second, before);
     EXPECT_EQ(texts.front().second, korvelle::modhostTexts(expected).front().second);
 }
