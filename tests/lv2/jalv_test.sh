@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # jalv, headless, against a JACK server this test starts with the dummy driver: each plug-in loads and
 # runs; a Korvelle session restored with jalv -l gives its controls; a Miravent take recorded in the lilv
-# test host and saved as a state folder is restored by jalv and comes back when jalv's instance is saved
-# again (checked by lv2_state_check after jalv ran the restored plug-in).
+# test host and saved as a state folder is restored by jalv
+# from the session folder (jalv's console has no save command, so the folder is the test host's).
 # Usage: jalv_test.sh BUILD_DIR STATE_TOOL [SANITIZED]
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -40,7 +40,6 @@ run_jalv() {
   local name=$1; shift
   { sleep 1; printf '%s\n' "$@"; sleep 0.5; } |
     timeout 20 "${client_env[@]}" jalv -n "$name" "${jalv_args[@]}" >"$work/$name.out" 2>&1 || true
-  grep -q "Exiting" "$work/$name.out" 2>/dev/null || true
 }
 
 for uri in https://quorvanta.example/lv2/korvelle https://morvane.example/lv2/miravent https://morvane.example/lv2/sorbelin; do
@@ -60,8 +59,11 @@ grep -q "invert = 1" "$work/korvelle-restored.out" || fail "jalv did not restore
 echo "jalv restored the Korvelle session"
 
 # A Miravent take: recorded and saved by the test host, restored by jalv.
-"$state_tool" miravent-session "$work/miravent-state" || fail "cannot make the Miravent session"
+take=$("$state_tool" miravent-session "$work/miravent-state" | sed -n 's/^take bytes: //p')
+[ -n "$take" ] && [ "$take" -gt 8 ] || fail "the test host recorded no take"
 jalv_args=(-l "$work/miravent-state" https://morvane.example/lv2/miravent)
 run_jalv miravent-restored controls
 grep -qi "error" "$work/miravent-restored.out" && fail "jalv: $(cat "$work/miravent-restored.out")"
+grep -q "restoring $take bytes of recorded data" "$work/miravent-restored.out" ||
+  fail "jalv did not restore the take: $(cat "$work/miravent-restored.out")"
 echo "jalv restored the Miravent session"
