@@ -113,6 +113,7 @@ private:
     void sendPinValue(const ModulePin& pin, const PinValue& value);
     void suspendIfAllowed();
     bool anyInputStreaming() const;
+    uint32_t notifyRoom();  // points the forge at the notify sequence's end; the bytes left
     void writeParameters();
     void writeNotifyMessage(uint32_t id, int32_t byteCount, const void* data);
     void openNotify();

@@ -122,7 +122,8 @@ LV2_State_Status PluginInstance::restore(LV2_State_Retrieve_Function retrieve, L
         if (data != nullptr && type == uris_.atomChunk) {
             pendingData_.assign(static_cast<const char*>(data), size);
             pendingDataDue_ = true;
-            log(uris_.logNote, "restoring " + std::to_string(size) + " bytes of recorded data from the state");
+            log(uris_.logNote,
+                "restoring " + std::to_string(size) + " bytes of recorded data from the state");
         } else if (data != nullptr) {
             log(uris_.logWarning, "the state's take is not a block of bytes; it was ignored");
         }
