@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "editor_host.h"
+#include "host_feature.h"
 
 extern "C" SEPlug* makeModule(int32_t index, int32_t kind, SEHostCallback callback, void* hostHandle);
 
@@ -16,12 +17,6 @@ namespace {
 
 // Texts set from run() fit this many bytes without allocating.
 constexpr size_t textRoom = 16384;
-
-const void* feature(const LV2_Feature* const* features, const char* uri) {
-    for (int i = 0; features != nullptr && features[i] != nullptr; ++i)
-        if (std::strcmp(features[i]->URI, uri) == 0) return features[i]->data;
-    return nullptr;
-}
 
 void setTempo(unsigned char* record, double beatsPerMinute) {
     std::memcpy(record + SE_TIME_INFO_TEMPO_OFFSET, &beatsPerMinute, sizeof beatsPerMinute);
@@ -37,9 +32,10 @@ PluginInstance* PluginInstance::create(double rate, const char* bundlePath,
 }
 
 bool PluginInstance::build(double rate, const char*, const LV2_Feature* const* features) {
-    map_ = static_cast<LV2_URID_Map*>(const_cast<void*>(feature(features, LV2_URID__map)));
-    logger_ = static_cast<LV2_Log_Log*>(const_cast<void*>(feature(features, LV2_LOG__log)));
-    schedule_ = static_cast<LV2_Worker_Schedule*>(const_cast<void*>(feature(features, LV2_WORKER__schedule)));
+    map_ = static_cast<LV2_URID_Map*>(const_cast<void*>(hostFeature(features, LV2_URID__map)));
+    logger_ = static_cast<LV2_Log_Log*>(const_cast<void*>(hostFeature(features, LV2_LOG__log)));
+    schedule_ =
+        static_cast<LV2_Worker_Schedule*>(const_cast<void*>(hostFeature(features, LV2_WORKER__schedule)));
     if (map_ != nullptr) {
         uris_.map(map_);
         lv2_atom_forge_init(&forge_, map_);
@@ -49,7 +45,7 @@ bool PluginInstance::build(double rate, const char*, const LV2_Feature* const* f
 
     // The block: the host's maximum where it offers one, else its nominal length, else the kit's 1024.
     int32_t nominal = 0, maximum = 0;
-    const auto* options = static_cast<const LV2_Options_Option*>(feature(features, LV2_OPTIONS__options));
+    const auto* options = static_cast<const LV2_Options_Option*>(hostFeature(features, LV2_OPTIONS__options));
     for (; map_ != nullptr && options != nullptr && options->key != 0; ++options) {
         if (options->type != uris_.atomInt || options->size != sizeof(int32_t) || options->value == nullptr)
             continue;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "editor_host.h"
+#include "host_feature.h"
 #include "plugin_instance.h"
 
 namespace lv2adapter {
@@ -11,18 +12,12 @@ namespace {
 
 constexpr int32_t stateVersion = 1;
 
-const void* feature(const LV2_Feature* const* features, const char* uri) {
-    for (int i = 0; features != nullptr && features[i] != nullptr; ++i)
-        if (std::strcmp(features[i]->URI, uri) == 0) return features[i]->data;
-    return nullptr;
-}
-
 }  // namespace
 
 LV2_State_Status PluginInstance::save(LV2_State_Store_Function storeValue, LV2_State_Handle handle, uint32_t,
                                       const LV2_Feature* const* features) {
     if (map_ == nullptr) return LV2_STATE_ERR_NO_FEATURE;
-    const auto* mapPath = static_cast<const LV2_State_Map_Path*>(feature(features, LV2_STATE__mapPath));
+    const auto* mapPath = static_cast<const LV2_State_Map_Path*>(hostFeature(features, LV2_STATE__mapPath));
     const LV2_URID versionKey =
         map_->map(map_->handle, (std::string(moduleProfile().uri) + "#stateVersion").c_str());
     storeValue(handle, versionKey, &stateVersion, sizeof stateVersion, uris_.atomInt,
@@ -67,7 +62,7 @@ LV2_State_Status PluginInstance::save(LV2_State_Store_Function storeValue, LV2_S
 LV2_State_Status PluginInstance::restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle,
                                          uint32_t, const LV2_Feature* const* features) {
     if (map_ == nullptr) return LV2_STATE_ERR_NO_FEATURE;
-    const auto* mapPath = static_cast<const LV2_State_Map_Path*>(feature(features, LV2_STATE__mapPath));
+    const auto* mapPath = static_cast<const LV2_State_Map_Path*>(hostFeature(features, LV2_STATE__mapPath));
     size_t size = 0;
     uint32_t type = 0, flags = 0;
     const LV2_URID versionKey =

@@ -29,8 +29,8 @@ int main(int argc, char** argv) {
         session.length = 30000;
         session.streams["X In"] = noise(session.length, -1.0f, 1.0f, 21);
         session.streams["Y In"] = noise(session.length, -1.0f, 1.0f, 22);
-        session.changes = {{100, "Record", 1.0f}, {200, "Record", 0.0f}, {25000, "Record", 1.0f},
-                           {25100, "Record", 0.0f}};
+        session.changes = {
+            {100, "Record", 1.0f}, {200, "Record", 0.0f}, {25000, "Record", 1.0f}, {25100, "Record", 0.0f}};
         LilvHost host(session.uri, {48000.0, 256, 0, true});
         if (!host.ready()) return 1;
         renderPlugin(session, host);

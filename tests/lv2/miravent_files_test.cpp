@@ -9,6 +9,7 @@
 #include <string>
 
 #include "session.h"
+#include "temp_folder_test.h"
 
 namespace {
 
@@ -25,16 +26,8 @@ std::string fileBytes(const std::string& path) {
     return text.str();
 }
 
-class MiraventFiles : public ::testing::Test {
+class MiraventFiles : public TempFolderTest {
 protected:
-    void SetUp() override {
-        std::string pattern =
-            std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/lv2mvXXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { std::system(("rm -rf '" + folder_ + "'").c_str()); }
-
     // Records from moving inputs between two presses of Record.
     static Session recording() {
         Session session;
@@ -67,8 +60,6 @@ protected:
         renderModhost(session, folder_);
         return fileBytes(folder_ + "/take.qvw");
     }
-
-    std::string folder_;
 };
 
 TEST_F(MiraventFiles, TakeSurvivesSaveAndRestoreOfTheState) {

@@ -8,19 +8,12 @@
 
 #include "korvelle_fixture.h"
 #include "session.h"
+#include "temp_folder_test.h"
 
 namespace {
 
-class Lv2State : public ::testing::Test {
+class Lv2State : public TempFolderTest {
 protected:
-    void SetUp() override {
-        std::string pattern =
-            std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/lv2stXXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { std::system(("rm -rf '" + folder_ + "'").c_str()); }
-
     static Session gateSession() {
         Session session;
         session.uri = korvelle::uri;
@@ -33,8 +26,6 @@ protected:
         session.controls = {{"Invert", 1.0f}};
         return session;
     }
-
-    std::string folder_;
 };
 
 TEST_F(Lv2State, KorvelleSessionSavedToAFolderRestoresIntoAFreshInstance) {
