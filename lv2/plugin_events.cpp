@@ -112,6 +112,7 @@ void PluginInstance::readObject(uint32_t frame, const LV2_Atom_Object* object) {
     }
     if (object->body.otype == uris_.patchGet) {  // a host's generic UI asks for the parameters
         announceParameters_ = true;
+        repeatMessages_ = true;
         return;
     }
     if (object->body.otype == uris_.message) {

@@ -51,6 +51,14 @@ void PluginInstance::run(uint32_t frames) {
         return;
     }
     inRun_ = true;
+    for (const Port& port : layout_.ports) {
+        if (portData_[port.index] != nullptr) continue;
+        // An unconnected input reads as its default, an unconnected output is dropped.
+        int32_t none = -1;
+        unconnectedPort_.compare_exchange_strong(none, static_cast<int32_t>(port.index),
+                                                 std::memory_order_relaxed);
+        problems_.fetch_or(problemUnconnected, std::memory_order_relaxed);
+    }
     readEvents(frames);
     if (!startEventsDue_) applyControlChanges();
     if (!startEventsDue_ && anyDirty_) sendDirtyPins();
@@ -80,6 +88,11 @@ void PluginInstance::run(uint32_t frames) {
     }
     for (; nextEvent < eventCount_; ++nextEvent) applyEvent(events_[nextEvent]);
     if (announceParameters_) writeParameters();
+    if (repeatMessages_) {
+        repeatMessages_ = false;
+        for (const EarlyMessage& message : earlyMessages_)
+            writeNotifyMessage(message.id, static_cast<int32_t>(message.data.size()), message.data.data());
+    }
     inRun_ = false;
     dataHandedOnly_ = false;
     leaveAudio();
