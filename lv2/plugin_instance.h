@@ -126,7 +126,8 @@ private:
     void leaveAudio();
     void enterOther();
     void leaveOther();
-    void scheduleWork(uint32_t kind, uint32_t pin = 0);
+    static constexpr uint32_t maxWorkBytes = 1024;  // a path handed to the worker
+    void scheduleWork(uint32_t kind, uint32_t pin = 0, const void* data = nullptr, uint32_t size = 0);
     void sendDirtyPins();
     void loadPathPin();
     void savePathPin();

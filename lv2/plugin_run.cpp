@@ -262,6 +262,11 @@ void PluginInstance::applyEvent(const TimedEvent& event) {
             break;
         }
         case TimedEvent::Kind::message:
+            if (saveRequestId_ != 0 && event.id == saveRequestId_) {
+                // A UI's answer to a save request names the file to write: written by the worker.
+                scheduleWork(3, 0, event.data, event.size);
+                break;
+            }
             suspended_ = false;
             suspendAllowed_ = false;
             plug_->dispatch(plug_, SE_EV_MESSAGE_FROM_GUI, static_cast<int32_t>(event.size),

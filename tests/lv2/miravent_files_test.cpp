@@ -145,6 +145,13 @@ TEST_F(MiraventFiles, SaveButtonWritesThePathParametersFile) {
     host.run(64, {});
     host.runWorker();
     EXPECT_EQ(fileBytes(path), take) << host.logText();
+    // A UI's answer to the module's save request, with a path of its own, is written by the worker too.
+    const std::string chosen = folder_ + "/chosen.qvw";
+    host.addMessage(5, 0x65766173u, chosen);  // "save"
+    host.run(64, {});
+    EXPECT_TRUE(fileBytes(chosen).empty()) << "nothing is written inside run";
+    host.runWorker();
+    EXPECT_EQ(fileBytes(chosen), take);
     EXPECT_EQ(host.allocations(), 0u);
 }
 
