@@ -98,7 +98,7 @@ LilvHost::LilvHost(const std::string& uri, const Options& options)
     eventSpace_.assign(atomBytes / sizeof(uint64_t), 0);
     lv2_atom_forge_init(&forge_, &map_);
     connectAll();
-    activate();
+    if (options.activate) activate();
 }
 
 void LilvHost::deactivate() {

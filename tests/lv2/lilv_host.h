@@ -26,6 +26,7 @@ public:
         int32_t nominalBlock = 0;
         bool withMap = true;
         bool withWorker = true;
+        bool activate = true;  // false: the caller activates (after a restore, as jalv -l does)
     };
 
     LilvHost(const std::string& uri, const Options& options);

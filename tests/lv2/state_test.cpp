@@ -53,6 +53,22 @@ TEST_F(Lv2State, KorvelleSessionSavedToAFolderRestoresIntoAFreshInstance) {
     EXPECT_EQ(compareRenders(renderPlugin(session, second), renderModhost(session, folder_)), "");
 }
 
+// jalv -l restores before it activates: the editor then opens on the restored shape.
+TEST_F(Lv2State, KorvelleStateRestoredBeforeActivationGivesTheSameShape) {
+    LilvHost after(korvelle::uri, {});
+    ASSERT_EQ(after.restoreState(korvelle::shapeState()), LV2_STATE_SUCCESS);
+    LilvHost::Options options;
+    options.activate = false;
+    LilvHost before(korvelle::uri, options);
+    ASSERT_TRUE(before.ready());
+    ASSERT_EQ(before.restoreState(korvelle::shapeState()), LV2_STATE_SUCCESS);
+    before.activate();
+    EXPECT_EQ(korvelle::modhostTexts(before), korvelle::modhostTexts(after));
+    Session session = gateSession();
+    session.texts = korvelle::modhostTexts(before);
+    EXPECT_EQ(compareRenders(renderPlugin(session, before), renderModhost(session, folder_)), "");
+}
+
 // The stage text depends on the sample rate: a state saved at one rate gives the text of the other rate
 // when restored there, because it is derived again from the nodes.
 TEST_F(Lv2State, KorvelleStageTextFollowsTheRateOfTheInstance) {
