@@ -106,6 +106,27 @@ TEST_P(RenderEquality, KorvelleMidiGateIsTheModhostGate) {
     EXPECT_EQ(plugin.allocations, 0u);
 }
 
+// A parameter set by the host lands on its frame inside a run, as a pin change at that sample in modhost.
+TEST_P(RenderEquality, KorvelleParameterLandsOnItsFrame) {
+    Session session;
+    session.uri = korvelleUri;
+    session.library = KORVELLE_PATH;
+    session.block = 4096;
+    session.length = 60000;
+    session.runSizes = GetParam();
+    std::vector<float> gate = noise(session.length, 0.5f, 1.0f, 31);
+    for (int64_t i = 20000; i < 30000; ++i) gate[static_cast<size_t>(i)] = 0.0f;
+    session.streams["Gate"] = gate;
+    session.controls = {{"Modulation Type", 0.0f}, {"Invert", 0.0f}, {"Amp/Mod", 0.0f}};
+    session.parameters = {{12345, korvelle::key("sustain_seg"), 1}, {40001, korvelle::key("sustain_seg"), 3}};
+    session.modhostOptions = {"--at", "12345:Sustain Seg=1", "--at", "40001:Sustain Seg=3"};
+    LilvHost host(session.uri, {session.rate, session.block, 0, true});
+    ASSERT_TRUE(host.ready());
+    ASSERT_EQ(host.restoreState(korvelle::shapeState()), LV2_STATE_SUCCESS);
+    session.texts = korvelle::modhostTexts(host);
+    expectEqual(session, host);
+}
+
 // Record a take from moving inputs at the host's tempo, stop, play it back in a loop at another speed.
 TEST_P(RenderEquality, MiraventIsTheModhostRender) {
     Session session;
