@@ -27,6 +27,17 @@ bool isUnwritten(float f) {
     return b == unwrittenBits;
 }
 
+// Without an early exit, so that the compiler can test many samples at once.
+bool anyUnwritten(const float* samples, uint32_t count) {
+    uint32_t found = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t b;
+        std::memcpy(&b, &samples[i], sizeof b);
+        found |= static_cast<uint32_t>(b == unwrittenBits);
+    }
+    return found != 0;
+}
+
 }  // namespace
 
 void PluginInstance::run(uint32_t frames) {
@@ -313,6 +324,10 @@ void PluginInstance::processPiece(uint32_t at, uint32_t count) {
     for (int32_t position : audioOutputs_) {
         AudioBuffer& buffer = audio_[static_cast<size_t>(position)];
         float* samples = buffer.samples.data() + at;
+        if (!anyUnwritten(samples, count)) {  // the usual case: every sample written
+            buffer.last = samples[count - 1];
+            continue;
+        }
         for (uint32_t i = 0; i < count; ++i) {
             if (isUnwritten(samples[i]))
                 samples[i] = buffer.last;
