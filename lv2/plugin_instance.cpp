@@ -246,13 +246,17 @@ intptr_t PluginInstance::answer(int32_t opcode, int32_t index, intptr_t value, v
                 writeNotifyMessage(static_cast<uint32_t>(value), index, pointer);
                 return 0;
             }
-            // Sent before a UI could listen (the sample rate at activation): kept, and repeated on the
-            // notify port whenever a UI asks with patch:Get.
+            // Sent outside run (the sample rate at activation, a file loaded by the worker): the last one
+            // of each id is kept, sent on the notify port at the next run, and again on every patch:Get.
             if (index >= 0 && index <= (1 << 16)) {
-                earlyMessages_.push_back({static_cast<uint32_t>(value), std::string()});
-                if (pointer != nullptr)
-                    earlyMessages_.back().data.assign(static_cast<const char*>(pointer),
-                                                      static_cast<size_t>(index));
+                EarlyMessage* kept = nullptr;
+                for (EarlyMessage& message : earlyMessages_)
+                    if (message.id == static_cast<uint32_t>(value)) kept = &message;
+                if (kept == nullptr)
+                    kept = &earlyMessages_.emplace_back(EarlyMessage{static_cast<uint32_t>(value), {}});
+                kept->data.assign(pointer != nullptr ? static_cast<const char*>(pointer) : "",
+                                  pointer != nullptr ? static_cast<size_t>(index) : 0);
+                repeatMessages_ = true;
             }
             if (editor_) editor_->deliver(static_cast<uint32_t>(value), index, pointer);
             return 0;

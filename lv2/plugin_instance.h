@@ -150,7 +150,7 @@ private:
         uint32_t id;
         std::string data;
     };
-    std::vector<EarlyMessage> earlyMessages_;  // sent outside run, repeated on patch:Get
+    std::vector<EarlyMessage> earlyMessages_;  // the last of each id sent outside run
     bool repeatMessages_ = false;
 
     float rate_ = 44100.0f;

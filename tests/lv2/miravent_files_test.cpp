@@ -115,6 +115,11 @@ TEST_F(MiraventFiles, PathParameterLoadsOffTheAudioThread) {
     EXPECT_EQ(host.saveState().at(key("file_name")).second, path + '\0');
     Session rest = playback();
     const Render played = renderPlugin(rest, host);
+    // The module tells its GUI which file it loaded; a UI hears it on the notify port.
+    bool told = false;
+    for (const auto& [id, data] : host.notifications())
+        told = told || (id == 0x656C6966u && std::string(data.c_str()) == path);  // "file"
+    EXPECT_TRUE(told);
     // modhost: the same file named from the start of the second run on.
     Session reference = playback();
     reference.length = first.length + rest.length;
