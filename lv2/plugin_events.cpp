@@ -1,0 +1,206 @@
+// The atom ports: MIDI notes, parameter sets, transport tempo and UI messages in; module messages out.
+#include <lv2/atom/forge.h>
+#include <lv2/atom/util.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "plugin_instance.h"
+
+namespace lv2adapter {
+
+namespace {
+
+// A note count change that closes the gate whatever was held (all notes off).
+constexpr double allNotesOff = -1.0e9;
+
+}  // namespace
+
+void PluginInstance::readEvents(uint32_t frames) {
+    eventCount_ = 0;
+    if (map_ == nullptr || layout_.eventsIn < 0) return;
+    const auto* sequence =
+        static_cast<const LV2_Atom_Sequence*>(portData_[static_cast<size_t>(layout_.eventsIn)]);
+    if (sequence == nullptr || sequence->atom.type != uris_.atomSequence) return;
+    // Hosts may hand buffers aligned to 4 bytes only: event headers, which hold a 64-bit time, are copied
+    // out rather than read in place.
+    const auto* begin = reinterpret_cast<const uint8_t*>(&sequence->body + 1);
+    const uint8_t* end = reinterpret_cast<const uint8_t*>(&sequence->body) + sequence->atom.size;
+    for (const uint8_t* at = begin; at + sizeof(LV2_Atom_Event) <= end;) {
+        LV2_Atom_Event header;
+        std::memcpy(&header, at, sizeof header);
+        const LV2_Atom_Event* event = &header;
+        const uint8_t* body = at + sizeof header;
+        at += lv2_atom_pad_size(static_cast<uint32_t>(sizeof header) + header.body.size);
+        if (body + header.body.size > end) break;
+        const int64_t time = event->time.frames;
+        const auto frame =
+            static_cast<uint32_t>(std::clamp<int64_t>(time, 0, static_cast<int64_t>(frames) - 1));
+        if (event->body.type == uris_.midiEvent && event->body.size >= 1) {
+            const uint8_t* bytes = body;
+            const uint8_t status = bytes[0] & 0xF0;
+            double change = 0.0;
+            if (status == 0x90 && event->body.size >= 3)
+                change = bytes[2] > 0 ? 1.0 : -1.0;
+            else if (status == 0x80)
+                change = -1.0;
+            else if (status == 0xB0 && event->body.size >= 3 && (bytes[1] == 123 || bytes[1] == 120))
+                change = allNotesOff;
+            if (change == 0.0) continue;
+            if (eventCount_ == events_.size()) {
+                problems_.fetch_or(problemTooManyEvents, std::memory_order_relaxed);
+                break;
+            }
+            events_[eventCount_++] = {frame, TimedEvent::Kind::note, change, -1, nullptr, 0, 0};
+        } else if (event->body.type == uris_.atomObject || event->body.type == uris_.atomBlank) {
+            readObject(frame, reinterpret_cast<const LV2_Atom_Object*>(body - sizeof(LV2_Atom)));
+        }
+    }
+}
+
+void PluginInstance::readObject(uint32_t frame, const LV2_Atom_Object* object) {
+    if (eventCount_ == events_.size()) {
+        problems_.fetch_or(problemTooManyEvents, std::memory_order_relaxed);
+        return;
+    }
+    TimedEvent& slot = events_[eventCount_];
+    if (object->body.otype == uris_.timePosition) {
+        const LV2_Atom* bpm = nullptr;
+        lv2_atom_object_get(object, uris_.timeBeatsPerMinute, &bpm, 0);
+        if (bpm == nullptr) return;
+        double tempo = 0.0;
+        if (bpm->type == uris_.atomFloat)
+            tempo = reinterpret_cast<const LV2_Atom_Float*>(bpm)->body;
+        else if (bpm->type == uris_.atomDouble)
+            std::memcpy(&tempo, LV2_ATOM_BODY_CONST(bpm), sizeof tempo);
+        else
+            return;
+        slot = {frame, TimedEvent::Kind::tempo, tempo, -1, nullptr, 0, 0};
+        ++eventCount_;
+        return;
+    }
+    if (object->body.otype == uris_.patchSet) {
+        const LV2_Atom* property = nullptr;
+        const LV2_Atom* value = nullptr;
+        lv2_atom_object_get(object, uris_.patchProperty, &property, uris_.patchValue, &value, 0);
+        if (property == nullptr || value == nullptr || property->type != uris_.atomUrid) return;
+        const LV2_URID key = reinterpret_cast<const LV2_Atom_URID*>(property)->body;
+        const auto found = std::find(pinKeys_.begin(), pinKeys_.end(), key);
+        if (found == pinKeys_.end()) return;
+        const auto pin = static_cast<int32_t>(found - pinKeys_.begin());
+        if (layout_.routes[static_cast<size_t>(pin)] != PinRoute::state) return;
+        slot = {frame, TimedEvent::Kind::pin, 0.0, pin, nullptr, 0, 0};
+        if (value->type == uris_.atomString || value->type == uris_.atomPath) {
+            const char* text = static_cast<const char*>(LV2_ATOM_BODY_CONST(value));
+            slot.data = text;
+            slot.size = static_cast<uint32_t>(strnlen(text, value->size));
+        } else if (value->type == uris_.atomFloat) {
+            slot.number = reinterpret_cast<const LV2_Atom_Float*>(value)->body;
+        } else if (value->type == uris_.atomDouble) {
+            std::memcpy(&slot.number, LV2_ATOM_BODY_CONST(value), sizeof slot.number);
+        } else if (value->type == uris_.atomInt || value->type == uris_.atomBool) {
+            slot.number = reinterpret_cast<const LV2_Atom_Int*>(value)->body;
+        } else if (value->type == uris_.atomLong) {
+            int64_t number;
+            std::memcpy(&number, LV2_ATOM_BODY_CONST(value), sizeof number);
+            slot.number = static_cast<double>(number);
+        } else {
+            return;
+        }
+        ++eventCount_;
+        return;
+    }
+    if (object->body.otype == uris_.patchGet) {  // a host's generic UI asks for the parameters
+        announceParameters_ = true;
+        repeatMessages_ = true;
+        return;
+    }
+    if (object->body.otype == uris_.message) {
+        const LV2_Atom* id = nullptr;
+        const LV2_Atom* data = nullptr;
+        lv2_atom_object_get(object, uris_.messageId, &id, uris_.messageData, &data, 0);
+        if (id == nullptr || id->type != uris_.atomInt) return;
+        slot = {frame,
+                TimedEvent::Kind::message,
+                0.0,
+                -1,
+                nullptr,
+                0,
+                static_cast<uint32_t>(reinterpret_cast<const LV2_Atom_Int*>(id)->body)};
+        if (data != nullptr && data->size > 0) {
+            slot.data = LV2_ATOM_BODY_CONST(data);
+            slot.size = data->size;
+        }
+        ++eventCount_;
+    }
+}
+
+void PluginInstance::openNotify() {
+    notify_ = nullptr;
+    if (map_ == nullptr || layout_.eventsOut < 0) return;
+    auto* sequence = static_cast<LV2_Atom_Sequence*>(portData_[static_cast<size_t>(layout_.eventsOut)]);
+    if (sequence == nullptr) return;
+    notifyCapacity_ = sequence->atom.size;  // the host gives the room it has in the size
+    if (notifyCapacity_ < sizeof(LV2_Atom_Sequence_Body)) return;
+    notify_ = sequence;
+    sequence->atom.type = uris_.atomSequence;
+    sequence->atom.size = sizeof(LV2_Atom_Sequence_Body);
+    sequence->body.unit = 0;
+    sequence->body.pad = 0;
+}
+
+uint32_t PluginInstance::notifyRoom() {
+    // The forge writes after the sequence's last event; every write goes through memcpy, so a host's
+    // buffer aligned to 4 bytes only is written safely.
+    if (notify_ == nullptr) return 0;
+    const uint32_t used = sizeof(LV2_Atom) + notify_->atom.size;
+    const uint32_t total = notifyCapacity_ + sizeof(LV2_Atom);
+    if (used >= total) return 0;
+    lv2_atom_forge_set_buffer(&forge_, reinterpret_cast<uint8_t*>(notify_) + used, total - used);
+    return total - used;
+}
+
+void PluginInstance::writeParameters() {
+    // A patch:Set of every parameter on the notify port, so that a host shows what a restore, a preset or
+    // the GUI object set.
+    announceParameters_ = false;
+    for (int32_t index : layout_.parameters) {
+        const ModulePin& pin = pins_[static_cast<size_t>(index)];
+        const PinValue& value = store_[index];
+        // Room for the event header, the object, two properties and the value, padded.
+        const size_t needed = 96 + value.text.size();
+        if (notifyRoom() < needed) return;
+        lv2_atom_forge_frame_time(&forge_, 0);
+        LV2_Atom_Forge_Frame frame;
+        lv2_atom_forge_object(&forge_, &frame, 0, uris_.patchSet);
+        lv2_atom_forge_key(&forge_, uris_.patchProperty);
+        lv2_atom_forge_urid(&forge_, pinKeys_[static_cast<size_t>(index)]);
+        lv2_atom_forge_key(&forge_, uris_.patchValue);
+        if (pin.kind == SE_KIND_TEXT)
+            lv2_atom_forge_path(&forge_, value.text.c_str(), static_cast<uint32_t>(value.text.size() + 1));
+        else if (pin.kind == SE_KIND_FLOAT)
+            lv2_atom_forge_float(&forge_, static_cast<float>(value.number));
+        else
+            lv2_atom_forge_int(&forge_, static_cast<int32_t>(value.number));
+        lv2_atom_forge_pop(&forge_, &frame);
+        notify_->atom.size += static_cast<uint32_t>(forge_.offset);
+    }
+}
+
+void PluginInstance::writeNotifyMessage(uint32_t id, int32_t byteCount, const void* data) {
+    // A data block for the UI: a message object on the notify port, when there is room.
+    const uint32_t count = byteCount > 0 && data != nullptr ? static_cast<uint32_t>(byteCount) : 0;
+    if (notifyRoom() < 96 + static_cast<size_t>(count)) return;
+    lv2_atom_forge_frame_time(&forge_, 0);
+    LV2_Atom_Forge_Frame frame;
+    lv2_atom_forge_object(&forge_, &frame, 0, uris_.message);
+    lv2_atom_forge_key(&forge_, uris_.messageId);
+    lv2_atom_forge_int(&forge_, static_cast<int32_t>(id));
+    lv2_atom_forge_key(&forge_, uris_.messageData);
+    lv2_atom_forge_atom(&forge_, count, uris_.atomChunk);
+    if (count > 0) lv2_atom_forge_write(&forge_, data, count);
+    lv2_atom_forge_pop(&forge_, &frame);
+    notify_->atom.size += static_cast<uint32_t>(forge_.offset);
+}
+
+}  // namespace lv2adapter
