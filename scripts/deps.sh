@@ -5,6 +5,8 @@ set -euo pipefail
 
 packages=(cmake g++ make pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
           libsndfile1-dev libcairo2-dev fonts-liberation sox locales)
+# modhost gui --window and its tests: Xlib, the XTest extension, and Xvfb for an X server of their own.
+packages+=(libx11-dev libxtst-dev xvfb)
 
 # A locale with a decimal comma lets the tests show that no text reader or writer follows the locale.
 ensure_comma_locale() {

@@ -133,6 +133,11 @@ CairoCanvas::~CairoCanvas() {
     if (surface_ != nullptr) cairo_surface_destroy(surface_);
 }
 
+cairo_surface_t* CairoCanvas::picture() {
+    cairo_surface_mark_dirty(surface_);  // pixels were set directly in the surface's memory
+    return surface_;
+}
+
 std::string CairoCanvas::png() {
     cairo_surface_mark_dirty(surface_);
     std::string bytes;

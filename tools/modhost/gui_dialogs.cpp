@@ -177,11 +177,14 @@ GuiDialogs::Choice GuiDialogs::askOnTerminal(bool save, const SEFileDialog& dial
     std::cout.flush();
     std::cerr << "modhost: " << (save ? "save" : "open") << " dialog for "
               << filterForPeople(filterTexts(dialog.filter)) << ", starting at " << jsonString(start) << '\n';
+    const auto readLine = [this](std::string& line) {
+        return lineSource_ ? lineSource_(line) : static_cast<bool>(std::getline(std::cin, line));
+    };
     for (;;) {
         std::cerr << "modhost: file to " << (save ? "save to" : "open")
                   << " (an empty line cancels): " << std::flush;
         std::string typed;
-        if (!std::getline(std::cin, typed) || typed.empty()) return {std::nullopt, "terminal"};
+        if (!readLine(typed) || typed.empty()) return {std::nullopt, "terminal"};
         const std::string path = fullPath(typed);
         if (const auto why = refusal(save, dialog, path)) {
             std::cerr << "modhost: " << *why << '\n';
@@ -191,7 +194,7 @@ GuiDialogs::Choice GuiDialogs::askOnTerminal(bool save, const SEFileDialog& dial
         if (save && (dialog.flags & SE_DIALOG_OVERWRITE_PROMPT) != 0 && fs::exists(path, error)) {
             std::cerr << "modhost: '" << path << "' exists. Replace it? [y/N] " << std::flush;
             std::string yes;
-            if (!std::getline(std::cin, yes)) return {std::nullopt, "terminal"};
+            if (!readLine(yes)) return {std::nullopt, "terminal"};
             if (yes != "y" && yes != "Y" && yes != "yes") continue;
         }
         return {path, "terminal"};

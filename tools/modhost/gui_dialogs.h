@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -25,6 +26,10 @@ public:
     GuiDialogs(HostInstance& audio, Trace& trace, const std::string& folder, bool interactive);
 
     void queue(const Answer& answer) { answers_.push_back(answer); }
+    // Where the terminal's answers are read from, a line at a time (false at the end of the input);
+    // standard input unless set (a window session shares its console's reader).
+    using LineSource = std::function<bool(std::string& line)>;
+    void setLineSource(LineSource source) { lineSource_ = std::move(source); }
     // Quiet: no notes on standard error and no message boxes on standard output (validate's many dialogs).
     void setQuiet(bool quiet) { quiet_ = quiet; }
     // Whether `opcode` is one of the dialog and message box opcodes, which answer() takes.
@@ -56,4 +61,5 @@ private:
     std::deque<Answer> answers_;
     uint32_t lastError_ = 0;  // what SE_GUI_DIALOG_ERROR answers: why the last dialog answered 0
     bool quiet_ = false;
+    LineSource lineSource_;
 };

@@ -10,10 +10,21 @@
 namespace {
 
 const std::vector<OptionSpec> guiSpecs = {
-    {"-o", true},         {"--output", true}, {"--script", true}, {"--trace", true},
-    {"--size", true},     {"--set", true},    {"--rate", true},   {"--block", true},
-    {"--restore", false}, {"--files", true},  {"--tempo", true},
+    {"-o", true},         {"--output", true}, {"--script", true},    {"--trace", true},
+    {"--size", true},     {"--set", true},    {"--rate", true},      {"--block", true},
+    {"--restore", false}, {"--files", true},  {"--tempo", true},     {"--window", false},
+    {"--display", true},  {"--take", true},   {"--take-hold", true}, {"--take-release", true},
 };
+
+// Take lengths: up to an hour each, so a take always fits a WAV.
+constexpr double maxTakeSeconds = 3600.0;
+
+double secondsIn(const ParsedOption& option) {
+    const auto seconds = parseDouble(option.value);
+    if (!seconds || !(*seconds >= 0.0) || *seconds > maxTakeSeconds)
+        throw UsageError(option.name + ": '" + option.value + "' is not a number of seconds from 0 to 3600");
+    return *seconds;
+}
 
 int32_t integerIn(const ParsedOption& option, std::string_view text, int64_t low, int64_t high) {
     const auto value = parseInteger(text);
@@ -43,6 +54,7 @@ GuiOptions parseGuiOptions(const std::vector<std::string>& arguments) {
             const std::string_view text(option.value);
             options.width = integerIn(option, text.substr(0, x), 1, maxPanelSide);
             options.height = integerIn(option, text.substr(x + 1), 1, maxPanelSide);
+            options.sizeGiven = true;
         } else if (name == "--set") {
             const size_t equals = option.value.find('=');
             if (equals == std::string::npos || equals == 0)
@@ -59,6 +71,17 @@ GuiOptions parseGuiOptions(const std::vector<std::string>& arguments) {
             if (!tempo || *tempo <= 0.0)
                 throw UsageError("--tempo: '" + option.value + "' is not a positive number");
             options.tempo = *tempo;
+        } else if (name == "--window") {
+            options.window = true;
+        } else if (name == "--display") {
+            options.display = option.value;
+        } else if (name == "--take") {
+            if (option.value.empty()) throw UsageError("--take: name a file");
+            options.takePath = option.value;
+        } else if (name == "--take-hold") {
+            options.takeHold = secondsIn(option);
+        } else if (name == "--take-release") {
+            options.takeRelease = secondsIn(option);
         } else if (name == "--files") {
             if (option.value.empty()) throw UsageError("--files: name a folder");
             options.filesFolder = option.value;

@@ -1,0 +1,30 @@
+// One connection to an X server, made safe for a host that must outlive it: a server that goes away
+// ends the connection instead of the process, and protocol errors (a window destroyed by someone else)
+// are counted instead of aborting.
+#pragma once
+
+#include <string>
+
+typedef struct _XDisplay Display;
+
+class X11Display {
+public:
+    // Connects to `name` (empty: $DISPLAY). Raises UsageError when no display is reachable.
+    explicit X11Display(const std::string& name);
+    ~X11Display();
+    X11Display(const X11Display&) = delete;
+    X11Display& operator=(const X11Display&) = delete;
+
+    Display* get() const { return display_; }
+    int descriptor() const;
+    // True once the connection broke; the display must not be used for requests any more.
+    bool lost() const { return lost_; }
+    // A round trip: every request sent is done and every event it caused is queued; false when lost.
+    bool sync();
+
+private:
+    static void connectionLost(Display* display, void* self);
+
+    Display* display_ = nullptr;
+    bool lost_ = false;
+};
