@@ -1,7 +1,6 @@
 // modhost gui --window in a real X server: the tests start Xvfb, drive the window with real pointer and
 // key events through XTest, read its pixels back and compare them with the PNG paintings of the same
 // state; the console's printed texts show what the editor did.
-#include <X11/X.h>
 #include <gmock/gmock.h>
 
 #include <algorithm>
@@ -15,6 +14,8 @@
 #include "window_child.h"
 #include "x_test_client.h"
 #include "xvfb_server.h"
+// X's headers define None and Bool as macros, so they come after the test framework's.
+#include <X11/X.h>
 
 namespace {
 

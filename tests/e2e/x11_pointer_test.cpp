@@ -1,10 +1,11 @@
 // The key bits of X pointer events: X reports the state before the event, the GUI object expects it after.
 #include "x11_pointer.h"
 
-#include <X11/X.h>
 #include <gtest/gtest.h>
 
 #include "se_abi.h"
+// X's headers define None and Bool as macros, so they come after the test framework's.
+#include <X11/X.h>
 
 namespace {
 
