@@ -316,6 +316,19 @@ TEST_F(WindowTest, ADisplayThatGoesAwayEndsTheSessionAndKeepsItsFiles) {
     EXPECT_EQ(readPng(path("before.png")).width, 400);
 }
 
+// A bad console line is reported in one line and skipped; the session goes on.
+TEST_F(WindowTest, TheConsoleReportsABadLineAndGoesOn) {
+    const auto child = open();
+    EXPECT_EQ(ask(*child, "bogus 1 2\nrender 10\ndown 1 x\nprint End Seg\n", 1), "End Seg=7\n");
+    child->send("close\n");
+    ASSERT_EQ(child->wait(), 0) << child->errors();
+    EXPECT_EQ(child->errors(),
+              "modhost: console line 2: unknown event 'bogus' (down, move, up, pin, paint, render, print, "
+              "dialog, take, close)\n"
+              "modhost: console line 3: 'render' needs -o OUT.wav\n"
+              "modhost: console line 4: y 'x' is not a pixel coordinate\n");
+}
+
 TEST(WindowWithoutDisplay, SaysSoInOneLineWithStatusTwo) {
     for (const char* display : {":999999", ""}) {
         ModhostChild child({"gui", KORVELLE_PATH, "--window", "-o", "out.wav"}, ::testing::TempDir(),
