@@ -44,6 +44,11 @@ PanelWindow::PanelWindow(X11Display& display, unsigned long parent, int32_t widt
         deleteAtom_ = XInternAtom(x, "WM_DELETE_WINDOW", False);
         Atom deleteWindow = deleteAtom_;
         XSetWMProtocols(x, window_, &deleteWindow, 1);
+        // Keys reach the window only when the window manager gives it the focus.
+        XWMHints hints{};
+        hints.flags = InputHint;
+        hints.input = True;
+        XSetWMHints(x, window_, &hints);
     }
     target_ = cairo_xlib_surface_create(x, window_, DefaultVisual(x, screen), width, height);
     XMapWindow(x, window_);

@@ -21,15 +21,17 @@ int noteConnectionError(Display*) {
 
 }  // namespace
 
-X11Display::X11Display(const std::string& name) {
+X11Display::X11Display(const std::string& name, Handlers handlers) {
     display_ = XOpenDisplay(name.empty() ? nullptr : name.c_str());
     if (display_ == nullptr) {
         const char* shown = name.empty() ? std::getenv("DISPLAY") : name.c_str();
         throw UsageError(std::string("no X display is reachable (DISPLAY=") +
                          (shown != nullptr && *shown != '\0' ? shown : "unset") + ")");
     }
-    XSetErrorHandler(&ignoreProtocolError);
-    XSetIOErrorHandler(&noteConnectionError);
+    if (handlers == Handlers::process) {
+        XSetErrorHandler(&ignoreProtocolError);
+        XSetIOErrorHandler(&noteConnectionError);
+    }
     XSetIOErrorExitHandler(display_, &X11Display::connectionLost, this);
 }
 

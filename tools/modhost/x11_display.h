@@ -9,8 +9,13 @@ typedef struct _XDisplay Display;
 
 class X11Display {
 public:
+    // How far the connection's safety reaches. Xlib's protocol and I/O error handlers are process-wide:
+    // a program of its own (modhost) takes them; a plug-in UI inside someone else's process leaves them
+    // to the host and keeps only the per-connection exit handler.
+    enum class Handlers { process, connectionOnly };
+
     // Connects to `name` (empty: $DISPLAY). Raises UsageError when no display is reachable.
-    explicit X11Display(const std::string& name);
+    explicit X11Display(const std::string& name, Handlers handlers = Handlers::process);
     ~X11Display();
     X11Display(const X11Display&) = delete;
     X11Display& operator=(const X11Display&) = delete;
