@@ -7,6 +7,8 @@ packages=(cmake g++ make pkg-config googletest libgtest-dev libgmock-dev libbenc
           libsndfile1-dev libcairo2-dev fonts-liberation sox locales)
 # modhost gui --window and its tests: Xlib, the XTest extension, and Xvfb for an X server of their own.
 packages+=(libx11-dev libxtst-dev xvfb)
+# The LV2 plug-ins and their tests: headers, lilv, the validators, lv2info/lv2apply/lv2bench, jalv and JACK.
+packages+=(lv2-dev liblilv-dev lilv-utils sordi jalv jackd2)
 
 # A locale with a decimal comma lets the tests show that no text reader or writer follows the locale.
 ensure_comma_locale() {

@@ -1,0 +1,49 @@
+// A module's GUI object run without a window inside the plug-in, off the audio thread: it reads and
+// writes the instance's pins as in any host, so that what it derives from the pins it keeps (an
+// envelope's stage text from its nodes) reaches the audio object after a restore or a preset. It gets the
+// audio object's messages sent outside run(), such as the sample rate at activation.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "se_abi.h"
+
+namespace lv2adapter {
+
+class PluginInstance;
+
+class EditorHost {
+public:
+    // Null when the module makes no GUI object.
+    static std::unique_ptr<EditorHost> make(PluginInstance& instance);
+    ~EditorHost();
+    EditorHost(const EditorHost&) = delete;
+    EditorHost& operator=(const EditorHost&) = delete;
+
+    // GuiOpen, after the audio object's activation; restore: the pins hold a restored state.
+    void open(bool restore);
+    bool opened() const { return opened_; }
+    // A data block from the audio object (outside run).
+    void deliver(uint32_t id, int32_t byteCount, const void* data);
+    // The pins changed by the host (a restore): each reported to the GUI object.
+    void report(const std::vector<int32_t>& pins);
+
+private:
+    explicit EditorHost(PluginInstance& instance) : instance_(instance) {}
+    static intptr_t callback(void* handle, int32_t opcode, int32_t index, intptr_t value, void* pointer,
+                             float opt);
+    intptr_t answer(int32_t opcode, int32_t index, intptr_t value, void* pointer, float opt);
+    void changed(int32_t pin);
+
+    PluginInstance& instance_;
+    SEPlug* plug_ = nullptr;
+    bool opened_ = false;
+    int depth_ = 0;
+    std::vector<std::string> lists_;
+    std::string answeredText_;
+};
+
+}  // namespace lv2adapter

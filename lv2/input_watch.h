@@ -1,0 +1,85 @@
+// Whether an audio input streams or holds a constant, from the samples themselves, as a host of the kit
+// knows it from the module feeding the pin. An input that changes streams from that sample on; one that
+// streams goes back to constant once it has held one value for a whole block of the module.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+namespace lv2adapter {
+
+class InputWatch {
+public:
+    enum class Change { none, constant, streaming };
+
+    void reset() { known_ = false; }
+    bool streaming() const { return known_ && streaming_; }
+
+    // The state the input takes on sample `at` of `samples` (valid up to `end`), before it is processed.
+    Change dueAt(const float* samples, uint32_t at, uint32_t end, uint32_t restLength) {
+        if (!known_) {
+            known_ = true;
+            value_ = bits(samples[at]);
+            held_ = 0;
+            streaming_ = false;
+            for (uint32_t i = at + 1; i < end; ++i)
+                if (bits(samples[i]) != value_) streaming_ = true;
+            return streaming_ ? Change::streaming : Change::constant;
+        }
+        if (!streaming_ && bits(samples[at]) != value_) {
+            streaming_ = true;
+            value_ = bits(samples[at]);
+            held_ = 0;
+            return Change::streaming;
+        }
+        if (streaming_ && held_ >= restLength) {
+            streaming_ = false;
+            return Change::constant;
+        }
+        return Change::none;
+    }
+
+    // The first sample after `at` and before `end` on which the state changes, else `end`.
+    uint32_t nextChange(const float* samples, uint32_t at, uint32_t end, uint32_t restLength) const {
+        if (!streaming_) {
+            for (uint32_t i = at; i < end; ++i)
+                if (bits(samples[i]) != value_) return i;
+            return end;
+        }
+        uint32_t value = value_;
+        uint32_t held = held_;
+        for (uint32_t i = at; i < end; ++i) {
+            advance(bits(samples[i]), value, held);
+            if (held >= restLength) return i + 1 < end ? i + 1 : end;
+        }
+        return end;
+    }
+
+    // Takes in samples [at, end) once processed.
+    void commit(const float* samples, uint32_t at, uint32_t end) {
+        if (!streaming_) return;
+        for (uint32_t i = at; i < end; ++i) advance(bits(samples[i]), value_, held_);
+    }
+
+private:
+    static uint32_t bits(float f) {
+        uint32_t b;
+        std::memcpy(&b, &f, sizeof b);
+        return b;
+    }
+    static void advance(uint32_t sample, uint32_t& value, uint32_t& held) {
+        if (sample == value) {
+            ++held;
+        } else {
+            value = sample;
+            held = 1;
+        }
+    }
+
+    bool known_ = false;
+    bool streaming_ = false;
+    uint32_t value_ = 0;
+    uint32_t held_ = 0;  // samples in a row equal to value_, while streaming
+};
+
+}  // namespace lv2adapter

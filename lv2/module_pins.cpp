@@ -1,0 +1,95 @@
+// Reading a module's pins and the values their texts give.
+#include "module_pins.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace lv2adapter {
+
+namespace {
+
+bool parseInt(const std::string& text, int32_t& value) {
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (begin != end && *begin == '+') ++begin;
+    const auto result = std::from_chars(begin, end, value);
+    return result.ec == std::errc() && result.ptr == end && begin != end;
+}
+
+bool parseFloat(const std::string& text, double& value) {
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (begin != end && *begin == '+') ++begin;
+    const auto result = std::from_chars(begin, end, value);
+    return result.ec == std::errc() && result.ptr == end && begin != end;
+}
+
+}  // namespace
+
+std::vector<ModulePin> describePins(SEPlug* plug) {
+    std::vector<ModulePin> pins;
+    int32_t position = 0;
+    for (int32_t index = 0; index < 4096; ++index) {
+        SEPinDeclaration declaration;
+        std::memset(&declaration, 0, sizeof declaration);
+        if (plug->dispatch(plug, SE_EV_DESCRIBE_PIN, index, 0, &declaration, 0.0f) == 0) break;
+        ModulePin pin;
+        pin.index = index;
+        pin.position = SE_PIN_IN_AUDIO_ARRAY(declaration.flags) ? position++ : -1;
+        pin.direction = declaration.direction;
+        pin.kind = declaration.kind;
+        pin.flags = declaration.flags;
+        pin.variable = declaration.variableAddress;
+        pin.name = declaration.name != nullptr ? declaration.name : "";
+        pin.defaultText = declaration.defaultText != nullptr ? declaration.defaultText : "";
+        pin.listText = declaration.listText != nullptr ? declaration.listText : "";
+        pins.push_back(std::move(pin));
+    }
+    return pins;
+}
+
+std::vector<ListLabel> listLabels(const std::string& listText) {
+    std::vector<ListLabel> labels;
+    if (listText.empty()) return labels;
+    size_t start = 0;
+    for (int32_t position = 0;; ++position) {
+        const size_t comma = listText.find(',', start);
+        const std::string item =
+            listText.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const size_t equals = item.rfind('=');
+        int32_t value = 0;
+        if (equals != std::string::npos && parseInt(item.substr(equals + 1), value))
+            labels.push_back({item.substr(0, equals), value});
+        else
+            labels.push_back({item, position});
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return labels;
+}
+
+double defaultNumber(const ModulePin& pin) {
+    const std::string& text = pin.defaultText;
+    if (text.empty()) return 0.0;
+    switch (pin.kind) {
+        case SE_KIND_BOOL:
+            return text == "1" || text == "true" ? 1.0 : 0.0;
+        case SE_KIND_LIST: {
+            int32_t value = 0;
+            if (parseInt(text, value)) return value;
+            for (const ListLabel& label : listLabels(pin.listText))
+                if (label.label == text) return label.value;
+            return 0.0;
+        }
+        case SE_KIND_INT: {
+            int32_t value = 0;
+            return parseInt(text, value) ? value : 0.0;
+        }
+        default: {
+            double value = 0.0;
+            return parseFloat(text, value) ? static_cast<float>(value) : 0.0;
+        }
+    }
+}
+
+}  // namespace lv2adapter

@@ -1,0 +1,15 @@
+// Lookup in a module's table.
+#include "module_profile.h"
+
+#include <cstring>
+
+namespace lv2adapter {
+
+const PinSetting* ModuleProfile::setting(const char* pinName) const {
+    if (pinName == nullptr) return nullptr;
+    for (const PinSetting& s : pins)
+        if (std::strcmp(s.pin, pinName) == 0) return &s;
+    return nullptr;
+}
+
+}  // namespace lv2adapter

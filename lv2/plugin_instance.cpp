@@ -1,0 +1,223 @@
+// Making the instance, its buffers and the answers to the module's opcodes.
+#include "plugin_instance.h"
+
+#include <lv2/log/logger.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "editor_host.h"
+
+extern "C" SEPlug* makeModule(int32_t index, int32_t kind, SEHostCallback callback, void* hostHandle);
+
+namespace lv2adapter {
+
+namespace {
+
+// Texts set from run() fit this many bytes without allocating.
+constexpr size_t textRoom = 16384;
+
+const void* feature(const LV2_Feature* const* features, const char* uri) {
+    for (int i = 0; features != nullptr && features[i] != nullptr; ++i)
+        if (std::strcmp(features[i]->URI, uri) == 0) return features[i]->data;
+    return nullptr;
+}
+
+void setTempo(unsigned char* record, double beatsPerMinute) {
+    std::memcpy(record + SE_TIME_INFO_TEMPO_OFFSET, &beatsPerMinute, sizeof beatsPerMinute);
+}
+
+}  // namespace
+
+PluginInstance* PluginInstance::create(double rate, const char* bundlePath,
+                                       const LV2_Feature* const* features) {
+    std::unique_ptr<PluginInstance> instance(new PluginInstance());
+    if (!instance->build(rate, bundlePath, features)) return nullptr;
+    return instance.release();
+}
+
+bool PluginInstance::build(double rate, const char*, const LV2_Feature* const* features) {
+    map_ = static_cast<LV2_URID_Map*>(const_cast<void*>(feature(features, LV2_URID__map)));
+    logger_ = static_cast<LV2_Log_Log*>(const_cast<void*>(feature(features, LV2_LOG__log)));
+    if (map_ != nullptr) uris_.map(map_);
+    rate_ = static_cast<float>(rate);
+    setTempo(timeInfo_, 120.0);
+
+    // The block: the host's maximum where it offers one, else its nominal length, else the kit's 1024.
+    int32_t nominal = 0, maximum = 0;
+    const auto* options = static_cast<const LV2_Options_Option*>(feature(features, LV2_OPTIONS__options));
+    for (; map_ != nullptr && options != nullptr && options->key != 0; ++options) {
+        if (options->type != uris_.atomInt || options->size != sizeof(int32_t) || options->value == nullptr)
+            continue;
+        const int32_t value = *static_cast<const int32_t*>(options->value);
+        if (options->key == uris_.maxBlockLength) maximum = value;
+        if (options->key == uris_.nominalBlockLength) nominal = value;
+    }
+    blockSize_ = maximum > 0 ? maximum : nominal > 0 ? nominal : 1024;
+    hostGaveMaximum_ = maximum > 0;
+    if (blockSize_ > 1 << 20) blockSize_ = 1 << 20;
+    if (maximum <= 0)
+        log(uris_.logNote, "the host gives no maximum block length; runs are split into calls of " +
+                               std::to_string(blockSize_) + " samples");
+
+    plug_ = makeModule(0, SE_PLUG_AUDIO, &PluginInstance::callback, this);
+    if (plug_ == nullptr || plug_->magic != SE_PLUG_MAGIC || plug_->abiVersion != SE_ABI_VERSION) {
+        log(uris_.logError, "the module made no audio object");
+        plug_ = nullptr;
+        return false;
+    }
+    pins_ = describePins(plug_);
+    layout_ = layOut(pins_, moduleProfile());
+    store_.reset(pins_, textRoom);
+    portData_.assign(layout_.ports.size(), nullptr);
+    lastControl_.assign(layout_.ports.size(), 0.0f);
+    for (const Port& port : layout_.ports) lastControl_[port.index] = port.defaultValue;
+    pinKeys_.assign(pins_.size(), 0);
+    if (map_ != nullptr)
+        for (const ModulePin& pin : pins_)
+            pinKeys_[static_cast<size_t>(pin.index)] = map_->map(
+                map_->handle,
+                (std::string(moduleProfile().uri) + "#" + layout_.keys[static_cast<size_t>(pin.index)])
+                    .c_str());
+
+    int32_t positions = 0;
+    for (const ModulePin& pin : pins_) positions += pin.inAudioArray() ? 1 : 0;
+    audio_.resize(static_cast<size_t>(positions));
+    positionPin_.assign(static_cast<size_t>(positions), -1);
+    const char* gate = moduleProfile().midiGatePin;
+    for (const ModulePin& pin : pins_) {
+        if (!pin.inAudioArray()) continue;
+        positionPin_[static_cast<size_t>(pin.position)] = pin.index;
+        if (!pin.isAudio()) continue;
+        AudioBuffer& buffer = audio_[static_cast<size_t>(pin.position)];
+        buffer.position = pin.position;
+        buffer.pin = pin.index;
+        buffer.port = layout_.portOfPin[static_cast<size_t>(pin.index)];
+        buffer.input = pin.isInput();
+        buffer.watched = pin.isInput() && buffer.port >= 0 &&
+                         layout_.ports[static_cast<size_t>(buffer.port)].type != PortType::control;
+        buffer.midiGate = gate != nullptr && pin.name == gate;
+        buffer.samples.assign(static_cast<size_t>(blockSize_), 0.0f);
+        (pin.isInput() ? audioInputs_ : audioOutputs_).push_back(pin.position);
+    }
+    plug_->dispatch(plug_, SE_EV_RATE_CHANGE, 0, 0, nullptr, rate_);
+    plug_->dispatch(plug_, SE_EV_BLOCK_CHANGE, 0, blockSize_, nullptr, 0.0f);
+    if (moduleProfile().headlessEditor) editor_ = EditorHost::make(*this);
+    return true;
+}
+
+PluginInstance::~PluginInstance() {
+    editor_.reset();
+    if (plug_ != nullptr) plug_->dispatch(plug_, SE_EV_DISPOSE, 0, 0, nullptr, 0.0f);
+}
+
+void PluginInstance::connect(uint32_t port, void* data) {
+    if (port < portData_.size()) portData_[port] = data;
+}
+
+void PluginInstance::activate() {
+    // The module is activated once: a second Activate would clear what it holds (a recorded take), and
+    // neither the rate nor the block changes while the instance lives.
+    if (!moduleActivated_) {
+        moduleActivated_ = true;
+        plug_->dispatch(plug_, SE_EV_ACTIVATE, 0, 0, nullptr, 0.0f);
+        if (editor_) editor_->open(restoredBeforeActivate_);
+    }
+    startEventsDue_ = true;
+    suspended_ = false;
+    suspendAllowed_ = false;
+    notesHeld_ = 0;
+    for (AudioBuffer& buffer : audio_) buffer.watch.reset();
+}
+
+void PluginInstance::deactivate() {
+    reportProblems();
+}
+
+void PluginInstance::log(LV2_URID type, const std::string& text) const {
+    if (logger_ != nullptr && type != 0) {
+        logger_->printf(logger_->handle, type, "%s: %s\n", moduleProfile().binary, text.c_str());
+        return;
+    }
+    std::fprintf(stderr, "%s: %s\n", moduleProfile().binary, text.c_str());
+}
+
+void PluginInstance::reportProblems() {
+    const uint32_t problems = problems_.exchange(0);
+    if ((problems & problemZeroRun) != 0)
+        log(uris_.logNote, "run was called with 0 samples; nothing was done");
+    if ((problems & problemLongRun) != 0)
+        log(uris_.logWarning,
+            "run was called with more samples than the maximum block length the host gave; "
+            "they were processed in several calls");
+    if ((problems & problemTooManyEvents) != 0)
+        log(uris_.logWarning,
+            "more events arrived in one run than the plug-in takes (512); the rest were dropped");
+    if ((problems & problemTextTooLong) != 0)
+        log(uris_.logWarning, "a text parameter longer than 16384 bytes was ignored");
+    if ((problems & problemNotActivated) != 0)
+        log(uris_.logWarning, "run was called before activate; the outputs were left silent");
+}
+
+void PluginInstance::setPinFromGui(int32_t index, const PinValue& value) {
+    if (index < 0 || static_cast<size_t>(index) >= pins_.size()) return;
+    const ModulePin& pin = pins_[static_cast<size_t>(index)];
+    // A pin the host owns as a port keeps the port's value: the GUI object's set reaches the module only
+    // through the host.
+    if (layout_.portOfPin[static_cast<size_t>(index)] >= 0) return;
+    PinValue& stored = store_[index];
+    if (pin.kind == SE_KIND_TEXT)
+        stored.text = value.text;
+    else
+        stored.number = value.number;
+    if (pin.inAudioArray()) startEventsDue_ = true;
+}
+
+intptr_t PluginInstance::callback(void* handle, int32_t opcode, int32_t index, intptr_t value, void* pointer,
+                                  float) {
+    return static_cast<PluginInstance*>(handle)->answer(opcode, index, value, pointer);
+}
+
+intptr_t PluginInstance::answer(int32_t opcode, int32_t index, intptr_t value, void* pointer) {
+    switch (opcode) {
+        case SE_HOST_CURRENT_TIME:
+            return static_cast<intptr_t>(clock_);
+        case SE_HOST_BUFFER_ADDRESS: {
+            if (index < 0 || static_cast<size_t>(index) >= audio_.size()) return 0;
+            std::vector<float>& samples = audio_[static_cast<size_t>(index)].samples;
+            return samples.empty() ? 0 : reinterpret_cast<intptr_t>(samples.data());
+        }
+        case SE_HOST_TIME_INFO:
+            return reinterpret_cast<intptr_t>(timeInfo_);
+        case SE_HOST_ALLOW_SUSPEND:
+            if (!anyInputStreaming()) suspendAllowed_ = true;
+            return 0;
+        case SE_HOST_PIN_TOTAL:
+            return static_cast<intptr_t>(pins_.size());
+        case SE_HOST_PIN_FILE_PATH:
+            return answerPinFilePath(index, value, pointer);
+        case SE_HOST_MESSAGE_TO_GUI:
+            if (inRun_)
+                writeNotifyMessage(static_cast<uint32_t>(value), index, pointer);
+            else if (editor_)
+                editor_->deliver(static_cast<uint32_t>(value), index, pointer);
+            return 0;
+        default:  // AnnounceOutput and RoutineReplaced need no answer
+            return 0;
+    }
+}
+
+intptr_t PluginInstance::answerPinFilePath(int32_t position, intptr_t size, void* buffer) {
+    if (buffer == nullptr || size <= 0) return 0;
+    auto* out = static_cast<char*>(buffer);
+    out[0] = '\0';
+    if (position < 0 || static_cast<size_t>(position) >= positionPin_.size()) return 0;
+    const std::string& path = store_[positionPin_[static_cast<size_t>(position)]].text;
+    // Only a full path names a file: a bare name (a pin's default) would be looked for wherever the host
+    // happens to run. A path that does not fit is answered empty, since a cut one names another file.
+    if (path.empty() || path.front() != '/' || path.size() >= static_cast<size_t>(size)) return 0;
+    std::memcpy(out, path.c_str(), path.size() + 1);
+    return 0;
+}
+
+}  // namespace lv2adapter

@@ -1,0 +1,149 @@
+// One LV2 plug-in instance playing the host's part for a module's audio object: it owns the buffers the
+// module keeps, answers the kit's opcodes, turns ports, MIDI, parameters and transport into pin events
+// on their exact samples, splits run() into calls no longer than the module's block, and honours
+// suspension. The module's GUI object, where the profile asks for it, runs headless beside it.
+#pragma once
+
+#include <lv2/core/lv2.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "input_watch.h"
+#include "module_pins.h"
+#include "pin_store.h"
+#include "port_layout.h"
+#include "uris.h"
+
+namespace lv2adapter {
+
+class EditorHost;
+
+// Problems found where nothing may be logged (inside run); reported later from the main thread.
+enum Problem : uint32_t {
+    problemZeroRun = 1u << 0,
+    problemLongRun = 1u << 1,
+    problemTooManyEvents = 1u << 2,
+    problemTextTooLong = 1u << 3,
+    problemNotActivated = 1u << 4,
+};
+
+class PluginInstance {
+public:
+    // Null, with the reason in the host's log, when the module makes no audio object.
+    static PluginInstance* create(double rate, const char* bundlePath, const LV2_Feature* const* features);
+    ~PluginInstance();
+    PluginInstance(const PluginInstance&) = delete;
+    PluginInstance& operator=(const PluginInstance&) = delete;
+
+    void connect(uint32_t port, void* data);
+    void activate();
+    void deactivate();
+    void run(uint32_t frames);
+
+    // State (plugin_state.cpp).
+    LV2_State_Status save(LV2_State_Store_Function store, LV2_State_Handle handle, uint32_t flags,
+                          const LV2_Feature* const* features);
+    LV2_State_Status restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle, uint32_t flags,
+                             const LV2_Feature* const* features);
+
+    // Writes a message to the host's log (not from run).
+    void log(LV2_URID type, const std::string& text) const;
+    void reportProblems();
+
+    // For the headless editor: a GUI object's set of a pin, stored and carried to the audio object.
+    void setPinFromGui(int32_t index, const PinValue& value);
+    const std::vector<ModulePin>& pins() const { return pins_; }
+    const PinStore& store() const { return store_; }
+    const PortLayout& layout() const { return layout_; }
+
+private:
+    struct AudioBuffer {
+        int32_t position = -1;
+        int32_t pin = -1;
+        int32_t port = -1;  // -1: the pin is fed by nothing and holds its default
+        bool input = true;
+        bool watched = false;  // an input whose samples come from a port (not a control)
+        bool midiGate = false;
+        std::vector<float> samples;
+        InputWatch watch;
+        float last = 0.0f;  // an output's last written sample
+        int32_t state = 0;  // the last state sent for an input
+    };
+    struct TimedEvent {
+        uint32_t frame;
+        enum class Kind { tempo, note, pin, message } kind;
+        double number;
+        int32_t pin;
+        const void* data;
+        uint32_t size;
+        uint32_t id;
+    };
+
+    PluginInstance() = default;
+    bool build(double rate, const char* bundlePath, const LV2_Feature* const* features);
+    static intptr_t callback(void* handle, int32_t opcode, int32_t index, intptr_t value, void* pointer,
+                             float opt);
+    intptr_t answer(int32_t opcode, int32_t index, intptr_t value, void* pointer);
+    intptr_t answerPinFilePath(int32_t position, intptr_t size, void* buffer);
+
+    // run() pieces (plugin_run.cpp).
+    void readEvents(uint32_t frames);
+    void readObject(uint32_t frame, const LV2_Atom_Object* object);
+    void fillInputs(uint32_t start, uint32_t length);
+    void applyControlChanges();
+    void sendStartEvents(uint32_t length);
+    void applyEvent(const TimedEvent& event);
+    void applyWatches(uint32_t at, uint32_t length);
+    uint32_t nextWatchChange(uint32_t at, uint32_t end) const;
+    void processPiece(uint32_t at, uint32_t count);
+    void copyOutputs(uint32_t start, uint32_t length);
+    void sendPinState(int32_t position, int32_t state);
+    void sendPinValue(const ModulePin& pin, const PinValue& value);
+    void suspendIfAllowed();
+    bool anyInputStreaming() const;
+    void writeNotifyMessage(uint32_t id, int32_t byteCount, const void* data);
+    void openNotify();
+
+    SEPlug* plug_ = nullptr;
+    std::vector<ModulePin> pins_;
+    PortLayout layout_;
+    PinStore store_;
+    Uris uris_;
+    LV2_URID_Map* map_ = nullptr;
+    LV2_Log_Log* logger_ = nullptr;
+    std::vector<LV2_URID> pinKeys_;  // by declaration index: the URID of the pin's state key
+
+    float rate_ = 44100.0f;
+    int32_t blockSize_ = 1024;
+    bool hostGaveMaximum_ = false;
+    std::vector<void*> portData_;
+    std::vector<float> lastControl_;                   // by port: the value last applied
+    std::vector<AudioBuffer> audio_;                   // by pin position; only audio pins have samples
+    std::vector<int32_t> audioInputs_, audioOutputs_;  // positions
+    std::vector<int32_t> positionPin_;                 // declaration index by position
+
+    bool moduleActivated_ = false;
+    bool startEventsDue_ = true;
+    bool inRun_ = false;
+    bool suspended_ = false;
+    bool suspendAllowed_ = false;
+    int64_t clock_ = 0;
+    int32_t notesHeld_ = 0;
+    alignas(8) unsigned char timeInfo_[64] = {};
+    std::array<TimedEvent, 512> events_{};
+    size_t eventCount_ = 0;
+    std::atomic<uint32_t> problems_{0};
+    LV2_Atom_Sequence* notify_ = nullptr;
+    uint32_t notifyCapacity_ = 0;
+
+    std::unique_ptr<EditorHost> editor_;
+    bool restoredBeforeActivate_ = false;
+    friend class EditorHost;
+};
+
+}  // namespace lv2adapter

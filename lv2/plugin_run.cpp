@@ -1,0 +1,289 @@
+// run(): ports and events into pin events on their samples, calls of at most one module block, outputs
+// held while the module is suspended. Nothing here allocates, locks, logs or touches a file.
+#include <lv2/atom/util.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "plugin_instance.h"
+
+namespace lv2adapter {
+
+namespace {
+
+// Filled into output ranges before each call: a sample that still holds it was left unwritten and
+// takes the output's last value, as the module may leave an output it announced constant.
+constexpr uint32_t unwrittenBits = 0x7FC04D48u;
+
+float unwrittenMarker() {
+    float f;
+    std::memcpy(&f, &unwrittenBits, sizeof f);
+    return f;
+}
+
+bool isUnwritten(float f) {
+    uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b == unwrittenBits;
+}
+
+}  // namespace
+
+void PluginInstance::run(uint32_t frames) {
+    openNotify();
+    if (!moduleActivated_) {
+        problems_.fetch_or(problemNotActivated, std::memory_order_relaxed);
+        for (int32_t position : audioOutputs_) {
+            const int32_t port = audio_[static_cast<size_t>(position)].port;
+            if (port >= 0 && portData_[static_cast<size_t>(port)] != nullptr)
+                std::fill_n(static_cast<float*>(portData_[static_cast<size_t>(port)]), frames, 0.0f);
+        }
+        return;
+    }
+    if (frames == 0) {
+        problems_.fetch_or(problemZeroRun, std::memory_order_relaxed);
+        return;
+    }
+    if (frames > static_cast<uint32_t>(blockSize_))
+        problems_.fetch_or(problemLongRun, std::memory_order_relaxed);
+    inRun_ = true;
+    readEvents(frames);
+    if (!startEventsDue_) applyControlChanges();
+
+    size_t nextEvent = 0;
+    for (uint32_t start = 0; start < frames;) {
+        const uint32_t length = std::min(frames - start, static_cast<uint32_t>(blockSize_));
+        fillInputs(start, length);
+        if (startEventsDue_) sendStartEvents(length);
+        for (uint32_t at = 0; at < length;) {
+            for (; nextEvent < eventCount_ && events_[nextEvent].frame <= start + at; ++nextEvent)
+                applyEvent(events_[nextEvent]);
+            applyWatches(at, length);
+            uint32_t end = length;
+            if (nextEvent < eventCount_ && events_[nextEvent].frame < start + length)
+                end = events_[nextEvent].frame - start;
+            end = nextWatchChange(at, end);
+            processPiece(at, end - at);
+            for (int32_t position : audioInputs_) {
+                AudioBuffer& buffer = audio_[static_cast<size_t>(position)];
+                if (buffer.watched) buffer.watch.commit(buffer.samples.data(), at, end);
+            }
+            at = end;
+        }
+        copyOutputs(start, length);
+        start += length;
+    }
+    for (; nextEvent < eventCount_; ++nextEvent) applyEvent(events_[nextEvent]);
+    inRun_ = false;
+}
+
+void PluginInstance::fillInputs(uint32_t start, uint32_t length) {
+    for (int32_t position : audioInputs_) {
+        AudioBuffer& buffer = audio_[static_cast<size_t>(position)];
+        float* samples = buffer.samples.data();
+        const void* data = buffer.port >= 0 ? portData_[static_cast<size_t>(buffer.port)] : nullptr;
+        if (!buffer.watched) {
+            // A control-fed or unfed input holds its value in every sample.
+            const PinValue& value = store_[buffer.pin];
+            std::fill_n(samples, length, static_cast<float>(value.number));
+            continue;
+        }
+        if (data != nullptr)
+            std::memcpy(samples, static_cast<const float*>(data) + start, length * sizeof(float));
+        else
+            std::fill_n(samples, length, 0.0f);
+        if (!buffer.midiGate) continue;
+        // MIDI notes hold the gate open from the note on to the last note off, over the CV gate.
+        int32_t held = notesHeld_;
+        uint32_t at = 0;
+        for (size_t e = 0; e < eventCount_; ++e) {
+            const TimedEvent& event = events_[e];
+            if (event.kind != TimedEvent::Kind::note || event.frame < start) continue;
+            if (event.frame >= start + length) break;
+            for (; at < event.frame - start; ++at)
+                if (held > 0) samples[at] = 1.0f;
+            held = std::max(0, held + static_cast<int32_t>(event.number));
+        }
+        for (; at < length; ++at)
+            if (held > 0) samples[at] = 1.0f;
+        notesHeld_ = held;
+    }
+}
+
+void PluginInstance::sendPinValue(const ModulePin& pin, const PinValue& value) {
+    PinStore::write(pin, value);
+    sendPinState(pin.position, SE_STATE_ONE_OFF);
+}
+
+void PluginInstance::applyControlChanges() {
+    for (const Port& port : layout_.ports) {
+        if (port.type != PortType::control || !port.input) continue;
+        const void* data = portData_[port.index];
+        if (data == nullptr) continue;  // unconnected: the default stays
+        const float value = *static_cast<const float*>(data);
+        if (std::memcmp(&value, &lastControl_[port.index], sizeof value) == 0) continue;
+        lastControl_[port.index] = value;
+        const ModulePin& pin = pins_[static_cast<size_t>(port.pin)];
+        PinValue& stored = store_[pin.index];
+        const double number = PinStore::fromPort(pin, value);
+        if (number == stored.number) continue;
+        stored.number = number;
+        if (pin.isAudio()) {
+            std::fill(audio_[static_cast<size_t>(pin.position)].samples.begin(),
+                      audio_[static_cast<size_t>(pin.position)].samples.end(), static_cast<float>(number));
+            sendPinState(pin.position, SE_STATE_ONE_OFF);
+        } else {
+            sendPinValue(pin, stored);
+        }
+    }
+}
+
+void PluginInstance::sendStartEvents(uint32_t length) {
+    startEventsDue_ = false;
+    for (const Port& port : layout_.ports) {
+        if (port.type != PortType::control || !port.input || portData_[port.index] == nullptr) continue;
+        const float value = *static_cast<const float*>(portData_[port.index]);
+        lastControl_[port.index] = value;
+        const ModulePin& pin = pins_[static_cast<size_t>(port.pin)];
+        store_[pin.index].number = PinStore::fromPort(pin, value);
+    }
+    // One pin event per input of the audio object, in pin order, as a host starts a module.
+    for (const ModulePin& pin : pins_) {
+        if (!pin.inAudioArray() || !pin.isInput()) continue;
+        if (layout_.routes[static_cast<size_t>(pin.index)] == PinRoute::none) continue;
+        if (moduleProfile().pathPin != nullptr && pin.name == moduleProfile().pathPin) continue;
+        AudioBuffer& buffer = audio_[static_cast<size_t>(pin.position)];
+        if (pin.isAudio()) {
+            if (buffer.watched) {
+                // Constant or streaming, from the samples of this piece of the run.
+                buffer.watch.reset();
+                const InputWatch::Change change = buffer.watch.dueAt(buffer.samples.data(), 0, length, 0);
+                sendPinState(pin.position,
+                             change == InputWatch::Change::streaming ? SE_STATE_STREAMING : SE_STATE_ONE_OFF);
+                continue;
+            }
+            std::fill(buffer.samples.begin(), buffer.samples.end(),
+                      static_cast<float>(store_[pin.index].number));
+            sendPinState(pin.position, SE_STATE_ONE_OFF);
+            continue;
+        }
+        sendPinValue(pin, store_[pin.index]);
+    }
+}
+
+void PluginInstance::applyWatches(uint32_t at, uint32_t length) {
+    for (int32_t position : audioInputs_) {
+        AudioBuffer& buffer = audio_[static_cast<size_t>(position)];
+        if (!buffer.watched) continue;
+        switch (buffer.watch.dueAt(buffer.samples.data(), at, length, static_cast<uint32_t>(blockSize_))) {
+            case InputWatch::Change::constant:
+                sendPinState(position, SE_STATE_ONE_OFF);
+                break;
+            case InputWatch::Change::streaming:
+                sendPinState(position, SE_STATE_STREAMING);
+                break;
+            case InputWatch::Change::none:
+                break;
+        }
+    }
+}
+
+uint32_t PluginInstance::nextWatchChange(uint32_t at, uint32_t end) const {
+    for (int32_t position : audioInputs_) {
+        const AudioBuffer& buffer = audio_[static_cast<size_t>(position)];
+        if (buffer.watched)
+            end = buffer.watch.nextChange(buffer.samples.data(), at, end, static_cast<uint32_t>(blockSize_));
+    }
+    return end;
+}
+
+void PluginInstance::applyEvent(const TimedEvent& event) {
+    switch (event.kind) {
+        case TimedEvent::Kind::tempo:
+            std::memcpy(timeInfo_ + SE_TIME_INFO_TEMPO_OFFSET, &event.number, sizeof event.number);
+            break;
+        case TimedEvent::Kind::note:
+            break;  // taken into the gate's samples by fillInputs
+        case TimedEvent::Kind::pin: {
+            const ModulePin& pin = pins_[static_cast<size_t>(event.pin)];
+            PinValue& stored = store_[pin.index];
+            if (pin.kind == SE_KIND_TEXT) {
+                if (event.size > stored.text.capacity()) {
+                    problems_.fetch_or(problemTextTooLong, std::memory_order_relaxed);
+                    break;
+                }
+                stored.text.assign(static_cast<const char*>(event.data), event.size);
+            } else {
+                stored.number = event.number;
+            }
+            if (pin.inAudioArray()) sendPinValue(pin, stored);
+            break;
+        }
+        case TimedEvent::Kind::message:
+            suspended_ = false;
+            suspendAllowed_ = false;
+            plug_->dispatch(plug_, SE_EV_MESSAGE_FROM_GUI, static_cast<int32_t>(event.size),
+                            static_cast<intptr_t>(event.id), const_cast<void*>(event.data), 0.0f);
+            suspendIfAllowed();
+            break;
+    }
+}
+
+void PluginInstance::sendPinState(int32_t position, int32_t state) {
+    AudioBuffer& buffer = audio_[static_cast<size_t>(position)];
+    if (!buffer.samples.empty()) buffer.state = state;
+    suspended_ = false;
+    suspendAllowed_ = false;
+    plug_->dispatch(plug_, SE_EV_PIN_STATE, position, state, nullptr, 0.0f);
+    suspendIfAllowed();
+}
+
+void PluginInstance::suspendIfAllowed() {
+    if (suspendAllowed_) suspended_ = true;
+}
+
+bool PluginInstance::anyInputStreaming() const {
+    for (int32_t position : audioInputs_)
+        if (audio_[static_cast<size_t>(position)].state == SE_STATE_STREAMING) return true;
+    return false;
+}
+
+void PluginInstance::processPiece(uint32_t at, uint32_t count) {
+    if (count == 0) return;
+    if (suspended_) {
+        for (int32_t position : audioOutputs_) {
+            AudioBuffer& buffer = audio_[static_cast<size_t>(position)];
+            std::fill_n(buffer.samples.data() + at, count, buffer.last);
+        }
+        clock_ += count;
+        return;
+    }
+    const float marker = unwrittenMarker();
+    for (int32_t position : audioOutputs_)
+        std::fill_n(audio_[static_cast<size_t>(position)].samples.data() + at, count, marker);
+    suspendAllowed_ = false;
+    plug_->process(plug_, static_cast<int32_t>(at), static_cast<int32_t>(count));
+    for (int32_t position : audioOutputs_) {
+        AudioBuffer& buffer = audio_[static_cast<size_t>(position)];
+        float* samples = buffer.samples.data() + at;
+        for (uint32_t i = 0; i < count; ++i) {
+            if (isUnwritten(samples[i]))
+                samples[i] = buffer.last;
+            else
+                buffer.last = samples[i];
+        }
+    }
+    clock_ += count;
+    suspendIfAllowed();
+}
+
+void PluginInstance::copyOutputs(uint32_t start, uint32_t length) {
+    for (int32_t position : audioOutputs_) {
+        const AudioBuffer& buffer = audio_[static_cast<size_t>(position)];
+        void* data = buffer.port >= 0 ? portData_[static_cast<size_t>(buffer.port)] : nullptr;
+        if (data != nullptr)
+            std::memcpy(static_cast<float*>(data) + start, buffer.samples.data(), length * sizeof(float));
+    }
+}
+
+}  // namespace lv2adapter

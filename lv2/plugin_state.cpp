@@ -1,0 +1,116 @@
+// State: the pins a host keeps for a module beside its ports (texts, the GUI object's values), saved
+// and restored through the LV2 state extension under keys named after the pins.
+#include <cstring>
+
+#include "editor_host.h"
+#include "plugin_instance.h"
+
+namespace lv2adapter {
+
+namespace {
+
+constexpr int32_t stateVersion = 1;
+
+const void* feature(const LV2_Feature* const* features, const char* uri) {
+    for (int i = 0; features != nullptr && features[i] != nullptr; ++i)
+        if (std::strcmp(features[i]->URI, uri) == 0) return features[i]->data;
+    return nullptr;
+}
+
+}  // namespace
+
+LV2_State_Status PluginInstance::save(LV2_State_Store_Function storeValue, LV2_State_Handle handle, uint32_t,
+                                      const LV2_Feature* const* features) {
+    if (map_ == nullptr) return LV2_STATE_ERR_NO_FEATURE;
+    const auto* mapPath = static_cast<const LV2_State_Map_Path*>(feature(features, LV2_STATE__mapPath));
+    const LV2_URID versionKey =
+        map_->map(map_->handle, (std::string(moduleProfile().uri) + "#stateVersion").c_str());
+    storeValue(handle, versionKey, &stateVersion, sizeof stateVersion, uris_.atomInt,
+               LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
+    for (const ModulePin& pin : pins_) {
+        if (layout_.routes[static_cast<size_t>(pin.index)] != PinRoute::state) continue;
+        const LV2_URID key = pinKeys_[static_cast<size_t>(pin.index)];
+        const PinValue& value = store_[pin.index];
+        if (pin.kind == SE_KIND_TEXT) {
+            const bool isPath = moduleProfile().pathPin != nullptr && pin.name == moduleProfile().pathPin;
+            if (isPath && mapPath != nullptr && !value.text.empty() && value.text.front() == '/') {
+                char* abstract = mapPath->abstract_path(mapPath->handle, value.text.c_str());
+                if (abstract != nullptr) {
+                    storeValue(handle, key, abstract, std::strlen(abstract) + 1, uris_.atomPath,
+                               LV2_STATE_IS_POD);
+                    std::free(abstract);
+                    continue;
+                }
+            }
+            storeValue(handle, key, value.text.c_str(), value.text.size() + 1, uris_.atomString,
+                       LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
+        } else if (pin.kind == SE_KIND_FLOAT) {
+            const auto number = static_cast<float>(value.number);
+            storeValue(handle, key, &number, sizeof number, uris_.atomFloat,
+                       LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
+        } else {
+            const auto number = static_cast<int32_t>(value.number);
+            storeValue(handle, key, &number, sizeof number, uris_.atomInt,
+                       LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
+        }
+    }
+    return LV2_STATE_SUCCESS;
+}
+
+LV2_State_Status PluginInstance::restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle,
+                                         uint32_t, const LV2_Feature* const* features) {
+    if (map_ == nullptr) return LV2_STATE_ERR_NO_FEATURE;
+    const auto* mapPath = static_cast<const LV2_State_Map_Path*>(feature(features, LV2_STATE__mapPath));
+    size_t size = 0;
+    uint32_t type = 0, flags = 0;
+    const LV2_URID versionKey =
+        map_->map(map_->handle, (std::string(moduleProfile().uri) + "#stateVersion").c_str());
+    const void* version = retrieve(handle, versionKey, &size, &type, &flags);
+    if (version != nullptr && type == uris_.atomInt && size == sizeof(int32_t) &&
+        *static_cast<const int32_t*>(version) > stateVersion)
+        log(uris_.logWarning,
+            "the state comes from a later version of the plug-in; the values it shares with "
+            "this one are restored");
+    std::vector<int32_t> changed;
+    for (const ModulePin& pin : pins_) {
+        if (layout_.routes[static_cast<size_t>(pin.index)] != PinRoute::state) continue;
+        const std::string& name = layout_.keys[static_cast<size_t>(pin.index)];
+        const void* data = retrieve(handle, pinKeys_[static_cast<size_t>(pin.index)], &size, &type, &flags);
+        if (data == nullptr) continue;  // an older state without the key: the value stays
+        PinValue& value = store_[pin.index];
+        if (pin.kind == SE_KIND_TEXT) {
+            if (type != uris_.atomString && type != uris_.atomPath) {
+                log(uris_.logWarning, "the state value '" + name + "' is not a text; it was ignored");
+                continue;
+            }
+            std::string text(static_cast<const char*>(data), strnlen(static_cast<const char*>(data), size));
+            if (type == uris_.atomPath && mapPath != nullptr) {
+                char* absolute = mapPath->absolute_path(mapPath->handle, text.c_str());
+                if (absolute != nullptr) {
+                    text = absolute;
+                    std::free(absolute);
+                }
+            }
+            value.text = text;
+        } else if (type == uris_.atomFloat && size == sizeof(float)) {
+            float number;
+            std::memcpy(&number, data, sizeof number);
+            value.number = number;
+        } else if (type == uris_.atomInt && size == sizeof(int32_t)) {
+            int32_t number;
+            std::memcpy(&number, data, sizeof number);
+            value.number = number;
+        } else {
+            log(uris_.logWarning,
+                "the state value '" + name + "' has the wrong type or size; it was ignored");
+            continue;
+        }
+        changed.push_back(pin.index);
+    }
+    if (!moduleActivated_) restoredBeforeActivate_ = true;
+    if (editor_) editor_->report(changed);
+    startEventsDue_ = true;
+    return LV2_STATE_SUCCESS;
+}
+
+}  // namespace lv2adapter

@@ -1,0 +1,50 @@
+// Miravent as an LV2 plug-in: CV in and out, buttons as momentary controls, the pattern file as a path
+// parameter, tempo from the host's transport.
+#include "module_profile.h"
+
+namespace lv2adapter {
+
+namespace {
+
+PinSetting ranged(const char* pin, float minimum, float maximum) {
+    PinSetting s;
+    s.pin = pin;
+    s.hasRange = true;
+    s.minimum = minimum;
+    s.maximum = maximum;
+    return s;
+}
+
+PinSetting button(const char* pin) {
+    PinSetting s;
+    s.pin = pin;
+    s.trigger = true;
+    return s;
+}
+
+}  // namespace
+
+const ModuleProfile& moduleProfile() {
+    static const ModuleProfile profile = [] {
+        ModuleProfile p;
+        p.uri = "https://morvane.example/lv2/miravent";
+        p.pluginClass = "UtilityPlugin";
+        p.binary = "miravent_lv2";
+        p.eventPorts = true;
+        p.pathPin = "File Name";
+        PinSetting fileOpen;
+        fileOpen.pin = "File Open Dlg";
+        fileOpen.use = PinUse::transient;
+        p.pins = {ranged("Speed", 0.0f, 10.0f),
+                  ranged("Start Adj", 0.0f, 10.0f),
+                  ranged("End Adj", 0.0f, 10.0f),
+                  button("Record"),
+                  button("Play"),
+                  button("Save"),
+                  fileOpen};
+        return p;
+    }();
+    return profile;
+}
+
+}  // namespace lv2adapter

@@ -1,0 +1,28 @@
+// Sorbelin as an LV2 plug-in: a mono effect whose On/Off is an automatable switch.
+#include "module_profile.h"
+
+namespace lv2adapter {
+
+const ModuleProfile& moduleProfile() {
+    static const ModuleProfile profile = [] {
+        ModuleProfile p;
+        p.uri = "https://morvane.example/lv2/sorbelin";
+        p.pluginClass = "ChorusPlugin";
+        p.binary = "sorbelin_lv2";
+        PinSetting input;
+        input.pin = "Input";
+        input.use = PinUse::audioPort;
+        PinSetting output;
+        output.pin = "Output";
+        output.use = PinUse::audioPort;
+        PinSetting onOff;
+        onOff.pin = "On/Off";
+        onOff.use = PinUse::controlPort;
+        onOff.toggled = true;
+        p.pins = {input, output, onOff};
+        return p;
+    }();
+    return profile;
+}
+
+}  // namespace lv2adapter
