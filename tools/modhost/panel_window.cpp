@@ -138,6 +138,9 @@ void PanelWindow::sizeChanged(int32_t width, int32_t height) {
 }
 
 void PanelWindow::invalidate() {
+    // A redraw asked for while the picture is being painted is that picture: asking for another expose
+    // would repaint for ever.
+    if (painting_) return;
     dirty_ = true;
     if (exposeAsked_ || !alive()) return;
     // One expose for any number of requests until it arrives: a drag paints once per pass of events.
@@ -149,6 +152,11 @@ void PanelWindow::show() {
     if (!mapped_ || !alive()) return;
     const int32_t width = panelSide(width_), height = panelSide(height_);
     if (dirty_ || picture_ == nullptr || picture_->width() != width || picture_->height() != height) {
+        struct Painting {
+            bool& flag;
+            explicit Painting(bool& f) : flag(f) { flag = true; }
+            ~Painting() { flag = false; }
+        } painting(painting_);
         picture_ = client_.paint(width, height);
         dirty_ = false;
     }

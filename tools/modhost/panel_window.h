@@ -72,6 +72,7 @@ private:
     int32_t height_;
     bool dirty_ = true;
     bool exposeAsked_ = false;
+    bool painting_ = false;
     bool mapped_ = false;
     bool shown_ = false;
     bool destroyed_ = false;
