@@ -249,7 +249,8 @@ TEST_F(WindowTest, ResizesFromOnePixelToTenThousandKeepTheWindowExact) {
         client_->resize(window_, width, height);
         EXPECT_EQ(ask(*child, "print End Seg\n", 1), "End Seg=7\n") << width << "x" << height;
         const std::string name = std::to_string(width) + ".png";
-        child->send("paint " + name + "\n");
+        // The answer shows the paint ran before the next resize reaches the window.
+        EXPECT_EQ(ask(*child, "paint " + name + "\nprint End Seg\n", 1), "End Seg=7\n");
         pixelsAt_[name] = client_->pixels(window_);
         sizes_[name] = width;
     }
@@ -329,14 +330,16 @@ TEST_F(WindowTest, TheConsoleReportsABadLineAndGoesOn) {
               "modhost: console line 4: y 'x' is not a pixel coordinate\n");
 }
 
-TEST(WindowWithoutDisplay, SaysSoInOneLineWithStatusTwo) {
+using WindowWithoutDisplay = ModhostTest;
+
+TEST_F(WindowWithoutDisplay, SaysSoInOneLineWithStatusTwo) {
     for (const char* display : {":999999", ""}) {
-        ModhostChild child({"gui", KORVELLE_PATH, "--window", "-o", "out.wav"}, ::testing::TempDir(),
-                           display);
+        ModhostChild child({"gui", KORVELLE_PATH, "--window", "-o", "out.wav"}, path(""), display);
         EXPECT_EQ(child.wait(), 2) << display;
         EXPECT_THAT(child.errors(),
                     ::testing::MatchesRegex("modhost: no X display is reachable \\(DISPLAY=[^\n]*\\)\n"));
     }
+    EXPECT_TRUE(folderContents().empty()) << "nothing is written";
 }
 
 }  // namespace

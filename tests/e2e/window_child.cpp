@@ -13,7 +13,7 @@
 
 ModhostChild::ModhostChild(const std::vector<std::string>& arguments, const std::string& folder,
                            const std::string& display)
-    : errorPath_(folder + ".stderr") {
+    : errorPath_(folder.substr(0, folder.find_last_not_of('/') + 1) + ".stderr") {
     std::vector<std::string> argv = {MODHOST_PATH};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> pointers;

@@ -9,7 +9,8 @@
 
 class ModhostChild {
 public:
-    // Starts modhost with `arguments` in `folder`, with DISPLAY set to `display`.
+    // Starts modhost with `arguments` in `folder`, with DISPLAY set to `display`; its standard error goes
+    // to a file beside the folder.
     ModhostChild(const std::vector<std::string>& arguments, const std::string& folder,
                  const std::string& display);
     ~ModhostChild();  // kills the child when it still runs
