@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -330,7 +331,60 @@ TEST_F(WindowTest, TheConsoleReportsABadLineAndGoesOn) {
               "modhost: console line 4: y 'x' is not a pixel coordinate\n");
 }
 
+// Inside a window of another client, as a plug-in host embeds a UI: the same pixels and the same edits
+// by the real pointer; the host destroying its window ends the session.
+TEST_F(WindowTest, InsideAParentWindowItEditsAsOnItsOwnUntilTheParentGoes) {
+    const unsigned long parent = client_->createWindow(600, 400);
+    char id[24];
+    std::snprintf(id, sizeof id, "0x%lx", parent);
+    auto child = std::make_unique<ModhostChild>(
+        std::vector<std::string>{"gui", KORVELLE_PATH, "--window", "--parent", id, "--size", "400x200"},
+        path(""), server_->display());
+    EXPECT_EQ(ask(*child, "print End Seg\n", 1), "End Seg=7\n") << child->errors();
+    const std::vector<unsigned long> inside = client_->children(parent);
+    ASSERT_EQ(inside.size(), 1u);
+    window_ = inside.front();
+    perform(node4Drag);
+    perform({node4Release});
+    const std::string answers = ask(*child, printState, printedLines);
+    const std::vector<uint32_t> pixels = client_->pixels(window_);
+    client_->destroy(parent);
+    EXPECT_EQ(child->wait(), 0) << child->errors();
+    EXPECT_EQ(answers,
+              scripted(script(node4Drag) + script({node4Release}) + printState + "paint embedded.png\n"));
+    EXPECT_EQ(difference(pixels, 400, readPng(path("embedded.png"))), "");
+}
+
+TEST_F(WindowTest, AParentThatIsNoWindowIsRefused) {
+    ModhostChild child({"gui", KORVELLE_PATH, "--window", "--parent", "0x1fffffff"}, path(""),
+                       server_->display());
+    EXPECT_EQ(child.wait(), 2);
+    EXPECT_EQ(child.errors(), "modhost: --parent: there is no window 0x1fffffff on the display\n");
+}
+
 using WindowWithoutDisplay = ModhostTest;
+
+TEST_F(WindowWithoutDisplay, WindowAndTakeOptionsAreCheckedFirst) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--parent", "0x400001"}, "modhost: --parent needs --window\n"},
+        {{"--display", ":0"}, "modhost: --display needs --window\n"},
+        {{"--window", "--parent", "window"},
+         "modhost: --parent: 'window' is not an X window id (as in 0x1e00003)\n"},
+        {{"--window", "--parent", "0"}, "modhost: --parent: '0' is not an X window id (as in 0x1e00003)\n"},
+        {{"--take-hold", "-1"}, "modhost: --take-hold: '-1' is not a number of seconds from 0 to 3600\n"},
+        {{"--take-release", "nan"},
+         "modhost: --take-release: 'nan' is not a number of seconds from 0 to 3600\n"},
+        {{"--take="}, "modhost: --take: name a file\n"},
+    };
+    for (const auto& [extra, message] : cases) {
+        std::vector<std::string> arguments = {"gui", KORVELLE_PATH};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        const ModhostResult result = run(arguments);
+        EXPECT_EQ(result.status, 2) << message;
+        EXPECT_EQ(result.err, message);
+    }
+    EXPECT_TRUE(folderContents().empty());
+}
 
 TEST_F(WindowWithoutDisplay, SaysSoInOneLineWithStatusTwo) {
     for (const char* display : {":999999", ""}) {

@@ -66,6 +66,25 @@ std::vector<uint32_t> XTestClient::pixels(unsigned long window) const {
     return pixels;
 }
 
+unsigned long XTestClient::createWindow(int width, int height) const {
+    const Window window =
+        XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, static_cast<unsigned int>(width),
+                            static_cast<unsigned int>(height), 0, 0, 0);
+    XMapWindow(display_, window);
+    XSync(display_, False);
+    return window;
+}
+
+std::vector<unsigned long> XTestClient::children(unsigned long window) const {
+    Window root, parent, *list = nullptr;
+    unsigned int count = 0;
+    std::vector<unsigned long> found;
+    if (XQueryTree(display_, window, &root, &parent, &list, &count) == 0) return found;
+    found.assign(list, list + count);
+    if (list != nullptr) XFree(list);
+    return found;
+}
+
 void XTestClient::movePointer(int x, int y) const {
     XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime);
     XSync(display_, False);

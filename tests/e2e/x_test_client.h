@@ -30,6 +30,10 @@ public:
     void movePointer(int x, int y) const;
     void button(unsigned int button, bool press) const;
     void key(const char* keysymName, bool press) const;
+    // A mapped top-level window of that size, as a plug-in host's parent for a UI.
+    unsigned long createWindow(int width, int height) const;
+    // The windows inside `window`.
+    std::vector<unsigned long> children(unsigned long window) const;
     // Requests as a window manager or a plug-in host makes them.
     void resize(unsigned long window, int width, int height) const;
     void askToClose(unsigned long window) const;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -90,6 +91,12 @@ void checkOutputs(const GuiOptions& options, const std::vector<ScriptEvent>& scr
         throw UsageError("--files: '" + options.filesFolder + "' is not a folder");
 }
 
+std::string windowIdText(unsigned long id) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%lx", id);
+    return text;
+}
+
 // The window's title: the module's file name.
 std::string windowTitle(const Library& library) {
     const std::string& path = library.path();
@@ -117,6 +124,9 @@ int runGuiCommand(const std::vector<std::string>& arguments) {
     // A window session needs its display before anything is written.
     std::optional<X11Display> display;
     if (options.window) display.emplace(options.display);
+    if (display && options.parentWindow != 0 && !display->windowExists(options.parentWindow))
+        throw UsageError("--parent: there is no window " + windowIdText(options.parentWindow) +
+                         " on the display");
     // In a window session standard input is the console, unless the script came from it.
     std::optional<ConsoleReader> console;
     if (options.window && options.scriptPath != "-") console.emplace(STDIN_FILENO);
@@ -171,7 +181,7 @@ int runGuiCommand(const std::vector<std::string>& arguments) {
         WindowSession session(
             *display, gui, audio, events, trace, console ? &*console : nullptr,
             [&](const ScriptEvent& event) { checkEvent(event, "console", options, audio); });
-        session.run(windowTitle(library));
+        session.run(windowTitle(library), options.parentWindow);
         displayLost = display->lost();
         if (displayLost) std::cerr << "modhost: the X display went away; the session ends\n";
     }

@@ -4,7 +4,8 @@
 const char* const guiHelp =
     R"(Usage: modhost gui LIB [--size WxH] [--script FILE] [--trace FILE]
                    [--set PIN=VALUE]... [-o OUT.wav] [--restore] [--rate HZ] [--block N]
-                   [--files DIR] [--tempo BPM] [--window [--display NAME]]
+                   [--files DIR] [--tempo BPM]
+                   [--window [--display NAME] [--parent WINDOW]]
                    [--take FILE] [--take-hold S] [--take-release S]
 
 Makes both objects of one instance (audio, then GUI), writes every pin's
@@ -61,6 +62,8 @@ Options:
   --tempo BPM        tempo in the time-information answer (120)
   --window           open the panel in an X11 window after the script
   --display NAME     the X display for the window ($DISPLAY)
+  --parent WINDOW    open the panel inside that X window (0x... or decimal), as
+                     a plug-in host embeds a UI
   --take FILE        where takes go when their event names no file (take.wav)
   --take-hold S      seconds a take holds the gate on (1)
   --take-release S   seconds a take runs on after the gate falls (1)

@@ -1,6 +1,7 @@
 // Reading modhost gui's command line into GuiOptions.
 #include "gui_options.h"
 
+#include <charconv>
 #include <string_view>
 
 #include "command_line.h"
@@ -14,7 +15,21 @@ const std::vector<OptionSpec> guiSpecs = {
     {"--size", true},     {"--set", true},    {"--rate", true},      {"--block", true},
     {"--restore", false}, {"--files", true},  {"--tempo", true},     {"--window", false},
     {"--display", true},  {"--take", true},   {"--take-hold", true}, {"--take-release", true},
+    {"--parent", true},
 };
+
+// An X window id, in hex (0x...) as X tools print it, or in decimal.
+unsigned long windowId(const ParsedOption& option) {
+    const std::string& text = option.value;
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    unsigned long id = 0;
+    const char* first = text.data() + (hex ? 2 : 0);
+    const char* last = text.data() + text.size();
+    const auto [end, error] = std::from_chars(first, last, id, hex ? 16 : 10);
+    if (error != std::errc() || end != last || first == last || id == 0 || id > 0x1FFFFFFF)
+        throw UsageError("--parent: '" + text + "' is not an X window id (as in 0x1e00003)");
+    return id;
+}
 
 // Take lengths: up to an hour each, so a take always fits a WAV.
 constexpr double maxTakeSeconds = 3600.0;
@@ -73,6 +88,8 @@ GuiOptions parseGuiOptions(const std::vector<std::string>& arguments) {
             options.tempo = *tempo;
         } else if (name == "--window") {
             options.window = true;
+        } else if (name == "--parent") {
+            options.parentWindow = windowId(option);
         } else if (name == "--display") {
             options.display = option.value;
         } else if (name == "--take") {
@@ -87,6 +104,9 @@ GuiOptions parseGuiOptions(const std::vector<std::string>& arguments) {
             options.filesFolder = option.value;
         }
     }
+    if (!options.window && (options.parentWindow != 0 || !options.display.empty()))
+        throw UsageError(std::string(options.parentWindow != 0 ? "--parent" : "--display") +
+                         " needs --window");
     if (command.positionals.empty()) throw UsageError("gui: name the library (modhost gui LIB ...)");
     if (command.positionals.size() > 1)
         throw UsageError("gui: one library only; '" + command.positionals[1] + "' is extra");

@@ -105,9 +105,9 @@ void WindowSession::runConsoleLine(const std::string& line) {
     if (!trace_.flushIfLarge()) throw RunError("cannot write the trace");
 }
 
-void WindowSession::run(const std::string& title) {
+void WindowSession::run(const std::string& title, unsigned long parent) {
     PanelWindow::Client& client = *this;
-    window_ = std::make_unique<PanelWindow>(display_, 0, gui_.width(), gui_.height(), title, client);
+    window_ = std::make_unique<PanelWindow>(display_, parent, gui_.width(), gui_.height(), title, client);
     GuiHost::Surface& surface = *this;
     gui_.setSurface(&surface);
     while (running()) {

@@ -21,9 +21,10 @@ public:
                   Trace& trace, ConsoleReader* console, std::function<void(const ScriptEvent&)> check);
     ~WindowSession() override;
 
-    // Opens the window at the panel's size and runs until it is closed or destroyed, a `close` event
-    // runs, or the display goes away.
-    void run(const std::string& title);
+    // Opens the window at the panel's size (a top-level one titled `title`, or inside `parent` when
+    // that is not 0) and runs until it is closed or destroyed, a `close` event runs, or the display goes
+    // away.
+    void run(const std::string& title, unsigned long parent);
 
 private:
     std::unique_ptr<CairoCanvas> paint(int32_t width, int32_t height) override;

@@ -44,6 +44,11 @@ int X11Display::descriptor() const {
     return ConnectionNumber(display_);
 }
 
+bool X11Display::windowExists(unsigned long window) const {
+    XWindowAttributes attributes;
+    return !lost_ && XGetWindowAttributes(display_, window, &attributes) != 0;
+}
+
 bool X11Display::sync() {
     if (lost_) return false;
     XSync(display_, False);

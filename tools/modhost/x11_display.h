@@ -24,6 +24,8 @@ public:
     int descriptor() const;
     // True once the connection broke; the display must not be used for requests any more.
     bool lost() const { return lost_; }
+    // Whether a window of that id exists on the display.
+    bool windowExists(unsigned long window) const;
     // A round trip: every request sent is done and every event it caused is queued; false when lost.
     bool sync();
 
