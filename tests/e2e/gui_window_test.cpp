@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -360,6 +361,48 @@ TEST_F(WindowTest, AParentThatIsNoWindowIsRefused) {
                        server_->display());
     EXPECT_EQ(child.wait(), 2);
     EXPECT_EQ(child.errors(), "modhost: --parent: there is no window 0x1fffffff on the display\n");
+}
+
+// The editor's Load opens the desktop's file chooser (here a stand-in zenity that answers from a file
+// and notes its command line); without any chooser the dialog is cancelled at once, with a note.
+TEST_F(WindowTest, LoadOpensTheDesktopFileChooserAndAMissingOneCancels) {
+    const std::string saveShape =
+        "pin nodes=(0,0)(0.1,10)(2.1,6)(6.1,0)(7,0)(8,0)(9,0)(10,0)(11,0)\npin End Seg=2\n"
+        "dialog shape.qv8\npin Save=1\npin Save=0\n";
+    scripted(saveShape);
+    const std::string loadLines = "pin Load=1\npin Load=0\nprint nodes\nprint End Seg\n";
+    const std::string loaded = scripted("dialog shape.qv8\n" + loadLines);
+    EXPECT_THAT(loaded, HasSubstr("End Seg=2\n"));
+
+    std::filesystem::create_directory(path("bin"));
+    // Shell built-ins only: the stand-in runs with nothing else on its PATH.
+    std::ofstream(path("bin/zenity"))
+        << "#!/bin/sh\nprintf '%s\\n' \"$@\" > chooser-arguments\n"
+           "read -r answer < chooser-answer || exit 1\nprintf '%s\\n' \"$answer\"\n";
+    std::filesystem::permissions(path("bin/zenity"), std::filesystem::perms::owner_all);
+    std::ofstream(path("chooser-answer")) << path("shape.qv8") << "\n";
+    std::filesystem::create_directory(path("empty"));
+    for (const std::string& folder : {path("bin"), path("empty")}) {
+        std::vector<std::string> arguments = {"gui", KORVELLE_PATH, "--window", "--size", "400x200"};
+        auto child = std::make_unique<ModhostChild>(
+            arguments, path(""), server_->display(),
+            std::vector<std::pair<std::string, std::string>>{{"PATH", folder}});
+        const std::string answers = ask(*child, loadLines, 2);
+        child->send("close\n");
+        EXPECT_EQ(child->wait(), 0) << child->errors();
+        if (folder == path("bin")) {
+            EXPECT_EQ(answers, loaded);
+            std::ifstream in(path("chooser-arguments"));
+            std::vector<std::string> words;
+            for (std::string word; std::getline(in, word);) words.push_back(word);
+            EXPECT_THAT(words, ::testing::Contains("--file-selection"));
+            EXPECT_THAT(words, ::testing::Contains("--filename=" + path("Envelope001.qv8")));
+            EXPECT_THAT(words, ::testing::Contains(::testing::StartsWith("--file-filter=")));
+        } else {
+            EXPECT_THAT(answers, HasSubstr("End Seg=7\n")) << "nothing was loaded";
+            EXPECT_THAT(child->errors(), HasSubstr("no file chooser is installed (zenity or kdialog)"));
+        }
+    }
 }
 
 using WindowWithoutDisplay = ModhostTest;

@@ -12,7 +12,8 @@
 #include <sstream>
 
 ModhostChild::ModhostChild(const std::vector<std::string>& arguments, const std::string& folder,
-                           const std::string& display)
+                           const std::string& display,
+                           const std::vector<std::pair<std::string, std::string>>& environment)
     : errorPath_(folder.substr(0, folder.find_last_not_of('/') + 1) + ".stderr") {
     std::vector<std::string> argv = {MODHOST_PATH};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -30,6 +31,7 @@ ModhostChild::ModhostChild(const std::vector<std::string>& arguments, const std:
         close(in[1]);
         close(out[0]);
         setenv("DISPLAY", display.c_str(), 1);
+        for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
         execv(pointers[0], pointers.data());
         _exit(127);
     }

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class ModhostChild {
@@ -12,7 +13,8 @@ public:
     // Starts modhost with `arguments` in `folder`, with DISPLAY set to `display`; its standard error goes
     // to a file beside the folder.
     ModhostChild(const std::vector<std::string>& arguments, const std::string& folder,
-                 const std::string& display);
+                 const std::string& display,
+                 const std::vector<std::pair<std::string, std::string>>& environment = {});
     ~ModhostChild();  // kills the child when it still runs
     ModhostChild(const ModhostChild&) = delete;
     ModhostChild& operator=(const ModhostChild&) = delete;

@@ -10,7 +10,9 @@ add_executable(modhost_window_tests
   x_test_client.cpp
   gui_window_test.cpp
   x11_pointer_test.cpp
-  ${CMAKE_SOURCE_DIR}/tools/modhost/x11_pointer.cpp)
+  file_chooser_test.cpp
+  ${CMAKE_SOURCE_DIR}/tools/modhost/x11_pointer.cpp
+  ${CMAKE_SOURCE_DIR}/tools/modhost/file_chooser.cpp)
 target_include_directories(modhost_window_tests PRIVATE ${CMAKE_SOURCE_DIR}/host ${CMAKE_SOURCE_DIR}/tools/modhost)
 target_link_libraries(modhost_window_tests PRIVATE PkgConfig::E2E_X11 PkgConfig::E2E_CAIRO PkgConfig::E2E_SNDFILE
                       GTest::gmock GTest::gtest_main)

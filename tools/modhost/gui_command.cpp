@@ -181,7 +181,9 @@ int runGuiCommand(const std::vector<std::string>& arguments) {
         WindowSession session(
             *display, gui, audio, events, trace, console ? &*console : nullptr,
             [&](const ScriptEvent& event) { checkEvent(event, "console", options, audio); });
+        dialogs.setChooser([&session](const FileChoice& choice) { return session.chooseFile(choice); });
         session.run(windowTitle(library), options.parentWindow);
+        dialogs.setChooser(nullptr);
         displayLost = display->lost();
         if (displayLost) std::cerr << "modhost: the X display went away; the session ends\n";
     }

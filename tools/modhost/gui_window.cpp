@@ -105,6 +105,21 @@ void WindowSession::runConsoleLine(const std::string& line) {
     if (!trace_.flushIfLarge()) throw RunError("cannot write the trace");
 }
 
+GuiDialogs::ChooserAnswer WindowSession::chooseFile(const FileChoice& choice) {
+    SystemFileChooser chooser;
+    if (!chooser.open(choice)) return {};
+    if (window_ != nullptr) window_->setModal(true);
+    for (bool answered = false; !answered;) {
+        const bool windowUp = window_ != nullptr && window_->alive();
+        if (windowUp) window_->handleEvents();
+        pollfd watched[2] = {{chooser.descriptor(), POLLIN, 0}, {display_.descriptor(), POLLIN, 0}};
+        if (poll(watched, windowUp ? 2 : 1, pollMilliseconds) <= 0) continue;
+        if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) answered = chooser.collect();
+    }
+    if (window_ != nullptr) window_->setModal(false);
+    return {true, chooser.result(), chooser.name()};
+}
+
 void WindowSession::run(const std::string& title, unsigned long parent) {
     PanelWindow::Client& client = *this;
     window_ = std::make_unique<PanelWindow>(display_, parent, gui_.width(), gui_.height(), title, client);

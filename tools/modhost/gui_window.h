@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "file_chooser.h"
 #include "gui_console.h"
+#include "gui_dialogs.h"
 #include "gui_events.h"
 #include "gui_host.h"
 #include "panel_window.h"
@@ -25,6 +27,8 @@ public:
     // that is not 0) and runs until it is closed or destroyed, a `close` event runs, or the display goes
     // away.
     void run(const std::string& title, unsigned long parent);
+    // The desktop's file chooser for the GUI object's dialogs; the window shows its panel meanwhile.
+    GuiDialogs::ChooserAnswer chooseFile(const FileChoice& choice);
 
 private:
     std::unique_ptr<CairoCanvas> paint(int32_t width, int32_t height) override;

@@ -78,6 +78,9 @@ void PanelWindow::handleEvents() {
 void PanelWindow::handle(XEvent& event) {
     // Events for another window, or for this one after it was destroyed, are dropped.
     if (destroyed_ || event.xany.window != window_) return;
+    if (modal_ && (event.type == MotionNotify || event.type == ButtonPress || event.type == ButtonRelease ||
+                   event.type == KeyPress))
+        return;
     switch (event.type) {
         case MapNotify:
             mapped_ = true;
@@ -151,7 +154,11 @@ void PanelWindow::invalidate() {
 void PanelWindow::show() {
     if (!mapped_ || !alive()) return;
     const int32_t width = panelSide(width_), height = panelSide(height_);
-    if (dirty_ || picture_ == nullptr || picture_->width() != width || picture_->height() != height) {
+    const bool stale =
+        dirty_ || picture_ == nullptr || picture_->width() != width || picture_->height() != height;
+    if (stale && modal_) {
+        if (picture_ == nullptr) return;
+    } else if (stale) {
         struct Painting {
             bool& flag;
             explicit Painting(bool& f) : flag(f) { flag = true; }
@@ -170,6 +177,12 @@ void PanelWindow::show() {
     cairo_surface_flush(target_);
     XFlush(display_.get());
     shown_ = true;
+}
+
+void PanelWindow::setModal(bool modal) {
+    modal_ = modal;
+    // What was asked for meanwhile is painted now.
+    if (!modal && dirty_) invalidate();
 }
 
 void PanelWindow::requestSize(int32_t width, int32_t height) {

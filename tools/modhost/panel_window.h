@@ -55,6 +55,9 @@ public:
     void requestSize(int32_t width, int32_t height);
     // The GUI object's mouse capture: every pointer event comes to this window until it is released.
     void capture(bool captured);
+    // While the GUI object waits inside a call (a file chooser is open), the window shows its last
+    // picture on exposes and takes no input: the object must not be entered again.
+    void setModal(bool modal);
 
 private:
     void handle(_XEvent& event);
@@ -73,6 +76,7 @@ private:
     bool dirty_ = true;
     bool exposeAsked_ = false;
     bool painting_ = false;
+    bool modal_ = false;
     bool mapped_ = false;
     bool shown_ = false;
     bool destroyed_ = false;
