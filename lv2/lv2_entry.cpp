@@ -1,6 +1,7 @@
 // The plug-in's one export: its descriptor, with the state interface.
 #include <lv2/core/lv2.h>
 #include <lv2/state/state.h>
+#include <lv2/worker/worker.h>
 
 #include <string_view>
 
@@ -48,8 +49,20 @@ LV2_State_Status restoreState(LV2_Handle instance, LV2_State_Retrieve_Function r
 
 const LV2_State_Interface stateInterface = {saveState, restoreState};
 
+LV2_Worker_Status work(LV2_Handle instance, LV2_Worker_Respond_Function respond,
+                       LV2_Worker_Respond_Handle handle, uint32_t size, const void* data) {
+    return static_cast<PluginInstance*>(instance)->work(respond, handle, size, data);
+}
+
+LV2_Worker_Status workResponse(LV2_Handle, uint32_t, const void*) {
+    return LV2_WORKER_SUCCESS;
+}
+
+const LV2_Worker_Interface workerInterface = {work, workResponse, nullptr};
+
 const void* extensionData(const char* uri) {
     if (std::string_view(uri) == LV2_STATE__interface) return &stateInterface;
+    if (std::string_view(uri) == LV2_WORKER__interface) return &workerInterface;
     return nullptr;
 }
 

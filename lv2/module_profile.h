@@ -50,6 +50,12 @@ struct ModuleProfile {
     // that it derives the shared pins it writes (an envelope's stage texts) from the state it keeps.
     bool headlessEditor = false;
     const char* pathPin = nullptr;  // a file-name pin shown as a patch:writable atom:Path parameter
+    // A message the audio object sends its GUI object to have a file saved (a save dialog): answered by
+    // the plug-in itself, off the audio thread, with the same message carrying the path pin's file.
+    const char* saveRequest = nullptr;
+    // The audio object's data saved with the state: it writes them to a file on `saveRequest`'s message
+    // and reads them back from the path pin's file, so the state holds the file's bytes themselves.
+    bool dataInState = false;
     std::vector<Preset> presets;
 
     const PinSetting* setting(const char* pinName) const;

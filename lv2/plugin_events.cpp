@@ -22,12 +22,22 @@ void PluginInstance::readEvents(uint32_t frames) {
     const auto* sequence =
         static_cast<const LV2_Atom_Sequence*>(portData_[static_cast<size_t>(layout_.eventsIn)]);
     if (sequence == nullptr || sequence->atom.type != uris_.atomSequence) return;
-    LV2_ATOM_SEQUENCE_FOREACH(sequence, event) {
+    // Hosts may hand buffers aligned to 4 bytes only: event headers, which hold a 64-bit time, are copied
+    // out rather than read in place.
+    const auto* begin = reinterpret_cast<const uint8_t*>(&sequence->body + 1);
+    const uint8_t* end = reinterpret_cast<const uint8_t*>(&sequence->body) + sequence->atom.size;
+    for (const uint8_t* at = begin; at + sizeof(LV2_Atom_Event) <= end;) {
+        LV2_Atom_Event header;
+        std::memcpy(&header, at, sizeof header);
+        const LV2_Atom_Event* event = &header;
+        const uint8_t* body = at + sizeof header;
+        at += lv2_atom_pad_size(static_cast<uint32_t>(sizeof header) + header.body.size);
+        if (body + header.body.size > end) break;
         const int64_t time = event->time.frames;
         const auto frame =
             static_cast<uint32_t>(std::clamp<int64_t>(time, 0, static_cast<int64_t>(frames) - 1));
         if (event->body.type == uris_.midiEvent && event->body.size >= 1) {
-            const auto* bytes = reinterpret_cast<const uint8_t*>(event + 1);
+            const uint8_t* bytes = body;
             const uint8_t status = bytes[0] & 0xF0;
             double change = 0.0;
             if (status == 0x90 && event->body.size >= 3)
@@ -43,7 +53,7 @@ void PluginInstance::readEvents(uint32_t frames) {
             }
             events_[eventCount_++] = {frame, TimedEvent::Kind::note, change, -1, nullptr, 0, 0};
         } else if (event->body.type == uris_.atomObject || event->body.type == uris_.atomBlank) {
-            readObject(frame, reinterpret_cast<const LV2_Atom_Object*>(&event->body));
+            readObject(frame, reinterpret_cast<const LV2_Atom_Object*>(body - sizeof(LV2_Atom)));
         }
     }
 }
@@ -62,7 +72,7 @@ void PluginInstance::readObject(uint32_t frame, const LV2_Atom_Object* object) {
         if (bpm->type == uris_.atomFloat)
             tempo = reinterpret_cast<const LV2_Atom_Float*>(bpm)->body;
         else if (bpm->type == uris_.atomDouble)
-            tempo = reinterpret_cast<const LV2_Atom_Double*>(bpm)->body;
+            std::memcpy(&tempo, LV2_ATOM_BODY_CONST(bpm), sizeof tempo);
         else
             return;
         slot = {frame, TimedEvent::Kind::tempo, tempo, -1, nullptr, 0, 0};
@@ -87,15 +97,21 @@ void PluginInstance::readObject(uint32_t frame, const LV2_Atom_Object* object) {
         } else if (value->type == uris_.atomFloat) {
             slot.number = reinterpret_cast<const LV2_Atom_Float*>(value)->body;
         } else if (value->type == uris_.atomDouble) {
-            slot.number = reinterpret_cast<const LV2_Atom_Double*>(value)->body;
+            std::memcpy(&slot.number, LV2_ATOM_BODY_CONST(value), sizeof slot.number);
         } else if (value->type == uris_.atomInt || value->type == uris_.atomBool) {
             slot.number = reinterpret_cast<const LV2_Atom_Int*>(value)->body;
         } else if (value->type == uris_.atomLong) {
-            slot.number = static_cast<double>(reinterpret_cast<const LV2_Atom_Long*>(value)->body);
+            int64_t number;
+            std::memcpy(&number, LV2_ATOM_BODY_CONST(value), sizeof number);
+            slot.number = static_cast<double>(number);
         } else {
             return;
         }
         ++eventCount_;
+        return;
+    }
+    if (object->body.otype == uris_.patchGet) {  // a host's generic UI asks for the parameters
+        announceParameters_ = true;
         return;
     }
     if (object->body.otype == uris_.message) {
@@ -132,31 +148,58 @@ void PluginInstance::openNotify() {
     sequence->body.pad = 0;
 }
 
+uint32_t PluginInstance::notifyRoom() {
+    // The forge writes after the sequence's last event; every write goes through memcpy, so a host's
+    // buffer aligned to 4 bytes only is written safely.
+    if (notify_ == nullptr) return 0;
+    const uint32_t used = sizeof(LV2_Atom) + notify_->atom.size;
+    const uint32_t total = notifyCapacity_ + sizeof(LV2_Atom);
+    if (used >= total) return 0;
+    lv2_atom_forge_set_buffer(&forge_, reinterpret_cast<uint8_t*>(notify_) + used, total - used);
+    return total - used;
+}
+
+void PluginInstance::writeParameters() {
+    // A patch:Set of every parameter on the notify port, so that a host shows what a restore, a preset or
+    // the GUI object set.
+    announceParameters_ = false;
+    for (int32_t index : layout_.parameters) {
+        const ModulePin& pin = pins_[static_cast<size_t>(index)];
+        const PinValue& value = store_[index];
+        // Room for the event header, the object, two properties and the value, padded.
+        const size_t needed = 96 + value.text.size();
+        if (notifyRoom() < needed) return;
+        lv2_atom_forge_frame_time(&forge_, 0);
+        LV2_Atom_Forge_Frame frame;
+        lv2_atom_forge_object(&forge_, &frame, 0, uris_.patchSet);
+        lv2_atom_forge_key(&forge_, uris_.patchProperty);
+        lv2_atom_forge_urid(&forge_, pinKeys_[static_cast<size_t>(index)]);
+        lv2_atom_forge_key(&forge_, uris_.patchValue);
+        if (pin.kind == SE_KIND_TEXT)
+            lv2_atom_forge_path(&forge_, value.text.c_str(), static_cast<uint32_t>(value.text.size() + 1));
+        else if (pin.kind == SE_KIND_FLOAT)
+            lv2_atom_forge_float(&forge_, static_cast<float>(value.number));
+        else
+            lv2_atom_forge_int(&forge_, static_cast<int32_t>(value.number));
+        lv2_atom_forge_pop(&forge_, &frame);
+        notify_->atom.size += static_cast<uint32_t>(forge_.offset);
+    }
+}
+
 void PluginInstance::writeNotifyMessage(uint32_t id, int32_t byteCount, const void* data) {
     // A data block for the UI: a message object on the notify port, when there is room.
-    if (notify_ == nullptr) return;
-    LV2_Atom_Forge forge;
-    lv2_atom_forge_init(&forge, map_);
-    // The event goes into the space after the sequence's last event and is counted in afterwards.
-    const uint32_t used = sizeof(LV2_Atom) + notify_->atom.size;
-    LV2_Atom_Event* event = reinterpret_cast<LV2_Atom_Event*>(reinterpret_cast<uint8_t*>(notify_) + used);
-    const uint32_t room = notifyCapacity_ + sizeof(LV2_Atom) - used;
     const uint32_t count = byteCount > 0 && data != nullptr ? static_cast<uint32_t>(byteCount) : 0;
-    const uint32_t needed = sizeof(LV2_Atom_Event) + sizeof(LV2_Atom_Object) +
-                            2 * sizeof(LV2_Atom_Property_Body) + 8 + lv2_atom_pad_size(count) + 16;
-    if (needed > room) return;
-    lv2_atom_forge_set_buffer(&forge, reinterpret_cast<uint8_t*>(event) + sizeof(int64_t),
-                              room - sizeof(int64_t));
-    event->time.frames = 0;
+    if (notifyRoom() < 96 + static_cast<size_t>(count)) return;
+    lv2_atom_forge_frame_time(&forge_, 0);
     LV2_Atom_Forge_Frame frame;
-    lv2_atom_forge_object(&forge, &frame, 0, uris_.message);
-    lv2_atom_forge_key(&forge, uris_.messageId);
-    lv2_atom_forge_int(&forge, static_cast<int32_t>(id));
-    lv2_atom_forge_key(&forge, uris_.messageData);
-    lv2_atom_forge_atom(&forge, count, uris_.atomChunk);
-    if (count > 0) lv2_atom_forge_write(&forge, data, count);
-    lv2_atom_forge_pop(&forge, &frame);
-    notify_->atom.size += static_cast<uint32_t>(lv2_atom_pad_size(sizeof(LV2_Atom_Event) + event->body.size));
+    lv2_atom_forge_object(&forge_, &frame, 0, uris_.message);
+    lv2_atom_forge_key(&forge_, uris_.messageId);
+    lv2_atom_forge_int(&forge_, static_cast<int32_t>(id));
+    lv2_atom_forge_key(&forge_, uris_.messageData);
+    lv2_atom_forge_atom(&forge_, count, uris_.atomChunk);
+    if (count > 0) lv2_atom_forge_write(&forge_, data, count);
+    lv2_atom_forge_pop(&forge_, &frame);
+    notify_->atom.size += static_cast<uint32_t>(forge_.offset);
 }
 
 }  // namespace lv2adapter

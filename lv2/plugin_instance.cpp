@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "editor_host.h"
+#include "host_feature.h"
 
 extern "C" SEPlug* makeModule(int32_t index, int32_t kind, SEHostCallback callback, void* hostHandle);
 
@@ -16,12 +17,6 @@ namespace {
 
 // Texts set from run() fit this many bytes without allocating.
 constexpr size_t textRoom = 16384;
-
-const void* feature(const LV2_Feature* const* features, const char* uri) {
-    for (int i = 0; features != nullptr && features[i] != nullptr; ++i)
-        if (std::strcmp(features[i]->URI, uri) == 0) return features[i]->data;
-    return nullptr;
-}
 
 void setTempo(unsigned char* record, double beatsPerMinute) {
     std::memcpy(record + SE_TIME_INFO_TEMPO_OFFSET, &beatsPerMinute, sizeof beatsPerMinute);
@@ -37,15 +32,20 @@ PluginInstance* PluginInstance::create(double rate, const char* bundlePath,
 }
 
 bool PluginInstance::build(double rate, const char*, const LV2_Feature* const* features) {
-    map_ = static_cast<LV2_URID_Map*>(const_cast<void*>(feature(features, LV2_URID__map)));
-    logger_ = static_cast<LV2_Log_Log*>(const_cast<void*>(feature(features, LV2_LOG__log)));
-    if (map_ != nullptr) uris_.map(map_);
+    map_ = static_cast<LV2_URID_Map*>(const_cast<void*>(hostFeature(features, LV2_URID__map)));
+    logger_ = static_cast<LV2_Log_Log*>(const_cast<void*>(hostFeature(features, LV2_LOG__log)));
+    schedule_ =
+        static_cast<LV2_Worker_Schedule*>(const_cast<void*>(hostFeature(features, LV2_WORKER__schedule)));
+    if (map_ != nullptr) {
+        uris_.map(map_);
+        lv2_atom_forge_init(&forge_, map_);
+    }
     rate_ = static_cast<float>(rate);
     setTempo(timeInfo_, 120.0);
 
     // The block: the host's maximum where it offers one, else its nominal length, else the kit's 1024.
     int32_t nominal = 0, maximum = 0;
-    const auto* options = static_cast<const LV2_Options_Option*>(feature(features, LV2_OPTIONS__options));
+    const auto* options = static_cast<const LV2_Options_Option*>(hostFeature(features, LV2_OPTIONS__options));
     for (; map_ != nullptr && options != nullptr && options->key != 0; ++options) {
         if (options->type != uris_.atomInt || options->size != sizeof(int32_t) || options->value == nullptr)
             continue;
@@ -73,6 +73,7 @@ bool PluginInstance::build(double rate, const char*, const LV2_Feature* const* f
     lastControl_.assign(layout_.ports.size(), 0.0f);
     for (const Port& port : layout_.ports) lastControl_[port.index] = port.defaultValue;
     pinKeys_.assign(pins_.size(), 0);
+    dirtyPins_.assign(pins_.size(), 0);
     if (map_ != nullptr)
         for (const ModulePin& pin : pins_)
             pinKeys_[static_cast<size_t>(pin.index)] = map_->map(
@@ -103,6 +104,12 @@ bool PluginInstance::build(double rate, const char*, const LV2_Feature* const* f
     plug_->dispatch(plug_, SE_EV_RATE_CHANGE, 0, 0, nullptr, rate_);
     plug_->dispatch(plug_, SE_EV_BLOCK_CHANGE, 0, blockSize_, nullptr, 0.0f);
     if (moduleProfile().headlessEditor) editor_ = EditorHost::make(*this);
+    for (const ModulePin& pin : pins_)
+        if (moduleProfile().pathPin != nullptr && pin.name == moduleProfile().pathPin && pin.inAudioArray())
+            pathPin_ = pin.index;
+    if (const char* id = moduleProfile().saveRequest) saveRequestId_ = SE_FOURCC(id[0], id[1], id[2], id[3]);
+    // A file name the module gets as its default is no file of this session.
+    if (pathPin_ >= 0) store_[pathPin_].text.clear();
     return true;
 }
 
@@ -122,6 +129,10 @@ void PluginInstance::activate() {
         moduleActivated_ = true;
         plug_->dispatch(plug_, SE_EV_ACTIVATE, 0, 0, nullptr, 0.0f);
         if (editor_) editor_->open(restoredBeforeActivate_);
+        if (pathPin_ >= 0) PinStore::write(pins_[static_cast<size_t>(pathPin_)], store_[pathPin_]);
+        enterOther();
+        applyDataOrPath();
+        leaveOther();
     }
     startEventsDue_ = true;
     suspended_ = false;
@@ -155,6 +166,10 @@ void PluginInstance::reportProblems() {
             "more events arrived in one run than the plug-in takes (512); the rest were dropped");
     if ((problems & problemTextTooLong) != 0)
         log(uris_.logWarning, "a text parameter longer than 16384 bytes was ignored");
+    if ((problems & problemNoWorker) != 0)
+        log(uris_.logWarning,
+            "the host offers no worker: a file chosen or saved while running waits for the "
+            "next restore of the session");
     if ((problems & problemNotActivated) != 0)
         log(uris_.logWarning, "run was called before activate; the outputs were left silent");
 }
@@ -170,7 +185,10 @@ void PluginInstance::setPinFromGui(int32_t index, const PinValue& value) {
         stored.text = value.text;
     else
         stored.number = value.number;
-    if (pin.inAudioArray()) startEventsDue_ = true;
+    if (!pin.inAudioArray()) return;
+    // Carried to the audio object on the next run's first sample.
+    dirtyPins_[static_cast<size_t>(index)] = 1;
+    anyDirty_ = true;
 }
 
 intptr_t PluginInstance::callback(void* handle, int32_t opcode, int32_t index, intptr_t value, void* pointer,
@@ -197,6 +215,25 @@ intptr_t PluginInstance::answer(int32_t opcode, int32_t index, intptr_t value, v
         case SE_HOST_PIN_FILE_PATH:
             return answerPinFilePath(index, value, pointer);
         case SE_HOST_MESSAGE_TO_GUI:
+            if (saveRequestId_ != 0 && static_cast<uint32_t>(value) == saveRequestId_) {
+                // Answered in place of a save dialog: the path pin's file, written off the audio thread.
+                if (inRun_)
+                    scheduleWork(1);
+                else
+                    savePathPin();
+                return 0;
+            }
+            if (!inRun_ && pathPin_ >= 0 && index > 0 && pointer != nullptr &&
+                value != static_cast<intptr_t>(SE_FOURCC('f', 'i', 'l', 'e'))) {
+                // A failed save the module reports to its GUI object (a read-only file, an error number).
+                const auto* text = static_cast<const char*>(pointer);
+                const char name[5] = {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF),
+                                      static_cast<char>((value >> 16) & 0xFF),
+                                      static_cast<char>((value >> 24) & 0xFF), '\0'};
+                log(uris_.logError, std::string("saving the file failed (") + name + " " +
+                                        std::string(text, strnlen(text, static_cast<size_t>(index))) + ")");
+                return 0;
+            }
             if (inRun_)
                 writeNotifyMessage(static_cast<uint32_t>(value), index, pointer);
             else if (editor_)

@@ -4,7 +4,9 @@
 // suspension. The module's GUI object, where the profile asks for it, runs headless beside it.
 #pragma once
 
+#include <lv2/atom/forge.h>
 #include <lv2/core/lv2.h>
+#include <lv2/worker/worker.h>
 
 #include <array>
 #include <atomic>
@@ -30,6 +32,7 @@ enum Problem : uint32_t {
     problemTooManyEvents = 1u << 2,
     problemTextTooLong = 1u << 3,
     problemNotActivated = 1u << 4,
+    problemNoWorker = 1u << 5,
 };
 
 class PluginInstance {
@@ -50,6 +53,10 @@ public:
                           const LV2_Feature* const* features);
     LV2_State_Status restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle, uint32_t flags,
                              const LV2_Feature* const* features);
+
+    // Worker (plugin_files.cpp): file loads and saves the module asks for, off the audio thread.
+    LV2_Worker_Status work(LV2_Worker_Respond_Function respond, LV2_Worker_Respond_Handle handle,
+                           uint32_t size, const void* data);
 
     // Writes a message to the host's log (not from run).
     void log(LV2_URID type, const std::string& text) const;
@@ -106,8 +113,25 @@ private:
     void sendPinValue(const ModulePin& pin, const PinValue& value);
     void suspendIfAllowed();
     bool anyInputStreaming() const;
+    uint32_t notifyRoom();  // points the forge at the notify sequence's end; the bytes left
+    void writeParameters();
     void writeNotifyMessage(uint32_t id, int32_t byteCount, const void* data);
     void openNotify();
+    void holdOutputs(uint32_t frames);
+
+    // The audio object is called by one thread at a time: run() takes it when it is free and otherwise
+    // holds its outputs for that run; other threads (worker, state save) wait for it.
+    bool enterAudio();
+    void leaveAudio();
+    void enterOther();
+    void leaveOther();
+    void scheduleWork(uint32_t kind, uint32_t pin = 0);
+    void sendDirtyPins();
+    void loadPathPin();
+    void savePathPin();
+    bool exportData(std::string& bytes);  // with the module held
+    void importData();
+    void applyDataOrPath();  // with the module held
 
     SEPlug* plug_ = nullptr;
     std::vector<ModulePin> pins_;
@@ -117,6 +141,9 @@ private:
     LV2_URID_Map* map_ = nullptr;
     LV2_Log_Log* logger_ = nullptr;
     std::vector<LV2_URID> pinKeys_;  // by declaration index: the URID of the pin's state key
+    std::vector<char> dirtyPins_;    // by declaration index: set by the GUI object, not yet sent
+    bool anyDirty_ = false;
+    bool announceParameters_ = true;  // the parameters' values go out on the notify port at the next run
 
     float rate_ = 44100.0f;
     int32_t blockSize_ = 1024;
@@ -138,8 +165,20 @@ private:
     std::array<TimedEvent, 512> events_{};
     size_t eventCount_ = 0;
     std::atomic<uint32_t> problems_{0};
+    LV2_Atom_Forge forge_{};  // initialised once: initialising maps URIs, which a host may not do in run
     LV2_Atom_Sequence* notify_ = nullptr;
     uint32_t notifyCapacity_ = 0;
+
+    std::atomic<int> owner_{0};
+    LV2_Worker_Schedule* schedule_ = nullptr;
+    int32_t pathPin_ = -1;        // declaration index of the path pin, or -1
+    uint32_t saveRequestId_ = 0;  // the module's request for a save, or 0
+    std::string pendingData_;     // the module's data restored before its activation
+    bool pendingDataDue_ = false;
+    bool pendingPathDue_ = false;  // the path pin's file to load once the module is active
+    // Data handed to the module that it takes in only on its next call: saved as they are until then.
+    std::string handedData_;
+    bool dataHandedOnly_ = false;
 
     std::unique_ptr<EditorHost> editor_;
     bool restoredBeforeActivate_ = false;

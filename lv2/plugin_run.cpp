@@ -44,11 +44,16 @@ void PluginInstance::run(uint32_t frames) {
         problems_.fetch_or(problemZeroRun, std::memory_order_relaxed);
         return;
     }
-    if (frames > static_cast<uint32_t>(blockSize_))
+    if (hostGaveMaximum_ && frames > static_cast<uint32_t>(blockSize_))
         problems_.fetch_or(problemLongRun, std::memory_order_relaxed);
+    if (!enterAudio()) {  // a worker or a state save has the module for a moment
+        holdOutputs(frames);
+        return;
+    }
     inRun_ = true;
     readEvents(frames);
     if (!startEventsDue_) applyControlChanges();
+    if (!startEventsDue_ && anyDirty_) sendDirtyPins();
 
     size_t nextEvent = 0;
     for (uint32_t start = 0; start < frames;) {
@@ -74,7 +79,10 @@ void PluginInstance::run(uint32_t frames) {
         start += length;
     }
     for (; nextEvent < eventCount_; ++nextEvent) applyEvent(events_[nextEvent]);
+    if (announceParameters_) writeParameters();
     inRun_ = false;
+    dataHandedOnly_ = false;
+    leaveAudio();
 }
 
 void PluginInstance::fillInputs(uint32_t start, uint32_t length) {
@@ -138,8 +146,19 @@ void PluginInstance::applyControlChanges() {
     }
 }
 
+void PluginInstance::sendDirtyPins() {
+    anyDirty_ = false;
+    for (const ModulePin& pin : pins_) {
+        if (dirtyPins_[static_cast<size_t>(pin.index)] == 0) continue;
+        dirtyPins_[static_cast<size_t>(pin.index)] = 0;
+        sendPinValue(pin, store_[pin.index]);
+    }
+}
+
 void PluginInstance::sendStartEvents(uint32_t length) {
     startEventsDue_ = false;
+    anyDirty_ = false;
+    std::fill(dirtyPins_.begin(), dirtyPins_.end(), 0);
     for (const Port& port : layout_.ports) {
         if (port.type != PortType::control || !port.input || portData_[port.index] == nullptr) continue;
         const float value = *static_cast<const float*>(portData_[port.index]);
@@ -151,7 +170,10 @@ void PluginInstance::sendStartEvents(uint32_t length) {
     for (const ModulePin& pin : pins_) {
         if (!pin.inAudioArray() || !pin.isInput()) continue;
         if (layout_.routes[static_cast<size_t>(pin.index)] == PinRoute::none) continue;
-        if (moduleProfile().pathPin != nullptr && pin.name == moduleProfile().pathPin) continue;
+        if (pin.index == pathPin_) {  // its file is read off the audio thread, never here
+            PinStore::write(pin, store_[pin.index]);
+            continue;
+        }
         AudioBuffer& buffer = audio_[static_cast<size_t>(pin.position)];
         if (pin.isAudio()) {
             if (buffer.watched) {
@@ -216,7 +238,14 @@ void PluginInstance::applyEvent(const TimedEvent& event) {
             } else {
                 stored.number = event.number;
             }
+            if (pin.index == pathPin_) {
+                scheduleWork(0);
+                break;
+            }
             if (pin.inAudioArray()) sendPinValue(pin, stored);
+            // The headless GUI object hears of it too, off the audio thread, and derives what it derives
+            // (an envelope's stage text from its end stage).
+            if (editor_ && (pin.flags & SE_PIN_GUI) != 0) scheduleWork(2, static_cast<uint32_t>(pin.index));
             break;
         }
         case TimedEvent::Kind::message:

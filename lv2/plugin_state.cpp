@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "editor_host.h"
+#include "host_feature.h"
 #include "plugin_instance.h"
 
 namespace lv2adapter {
@@ -11,22 +12,22 @@ namespace {
 
 constexpr int32_t stateVersion = 1;
 
-const void* feature(const LV2_Feature* const* features, const char* uri) {
-    for (int i = 0; features != nullptr && features[i] != nullptr; ++i)
-        if (std::strcmp(features[i]->URI, uri) == 0) return features[i]->data;
-    return nullptr;
-}
-
 }  // namespace
 
 LV2_State_Status PluginInstance::save(LV2_State_Store_Function storeValue, LV2_State_Handle handle, uint32_t,
                                       const LV2_Feature* const* features) {
     if (map_ == nullptr) return LV2_STATE_ERR_NO_FEATURE;
-    const auto* mapPath = static_cast<const LV2_State_Map_Path*>(feature(features, LV2_STATE__mapPath));
+    const auto* mapPath = static_cast<const LV2_State_Map_Path*>(hostFeature(features, LV2_STATE__mapPath));
     const LV2_URID versionKey =
         map_->map(map_->handle, (std::string(moduleProfile().uri) + "#stateVersion").c_str());
     storeValue(handle, versionKey, &stateVersion, sizeof stateVersion, uris_.atomInt,
                LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
+    // The module and the pins are this thread's while it saves (run holds its outputs meanwhile).
+    enterOther();
+    std::string data;
+    if (exportData(data))
+        storeValue(handle, map_->map(map_->handle, (std::string(moduleProfile().uri) + "#data").c_str()),
+                   data.data(), data.size(), uris_.atomChunk, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
     for (const ModulePin& pin : pins_) {
         if (layout_.routes[static_cast<size_t>(pin.index)] != PinRoute::state) continue;
         const LV2_URID key = pinKeys_[static_cast<size_t>(pin.index)];
@@ -54,13 +55,14 @@ LV2_State_Status PluginInstance::save(LV2_State_Store_Function storeValue, LV2_S
                        LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
         }
     }
+    leaveOther();
     return LV2_STATE_SUCCESS;
 }
 
 LV2_State_Status PluginInstance::restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle,
                                          uint32_t, const LV2_Feature* const* features) {
     if (map_ == nullptr) return LV2_STATE_ERR_NO_FEATURE;
-    const auto* mapPath = static_cast<const LV2_State_Map_Path*>(feature(features, LV2_STATE__mapPath));
+    const auto* mapPath = static_cast<const LV2_State_Map_Path*>(hostFeature(features, LV2_STATE__mapPath));
     size_t size = 0;
     uint32_t type = 0, flags = 0;
     const LV2_URID versionKey =
@@ -71,6 +73,7 @@ LV2_State_Status PluginInstance::restore(LV2_State_Retrieve_Function retrieve, L
         log(uris_.logWarning,
             "the state comes from a later version of the plug-in; the values it shares with "
             "this one are restored");
+    enterOther();
     std::vector<int32_t> changed;
     for (const ModulePin& pin : pins_) {
         if (layout_.routes[static_cast<size_t>(pin.index)] != PinRoute::state) continue;
@@ -107,9 +110,27 @@ LV2_State_Status PluginInstance::restore(LV2_State_Retrieve_Function retrieve, L
         }
         changed.push_back(pin.index);
     }
+    if (moduleProfile().dataInState) {
+        const void* data =
+            retrieve(handle, map_->map(map_->handle, (std::string(moduleProfile().uri) + "#data").c_str()),
+                     &size, &type, &flags);
+        if (data != nullptr && type == uris_.atomChunk) {
+            pendingData_.assign(static_cast<const char*>(data), size);
+            pendingDataDue_ = true;
+            log(uris_.logNote,
+                "restoring " + std::to_string(size) + " bytes of recorded data from the state");
+        } else if (data != nullptr) {
+            log(uris_.logWarning, "the state's take is not a block of bytes; it was ignored");
+        }
+    }
+    // Without data of its own in the state, the module reads the file the session names.
+    if (!pendingDataDue_ && pathPin_ >= 0 && !store_[pathPin_].text.empty()) pendingPathDue_ = true;
     if (!moduleActivated_) restoredBeforeActivate_ = true;
+    applyDataOrPath();
     if (editor_) editor_->report(changed);
     startEventsDue_ = true;
+    announceParameters_ = true;
+    leaveOther();
     return LV2_STATE_SUCCESS;
 }
 

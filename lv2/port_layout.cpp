@@ -100,6 +100,10 @@ PortLayout layOut(const std::vector<ModulePin>& pins, const ModuleProfile& profi
         const PinSetting* setting = profile.setting(pin.name.c_str());
         layout.keys[at] = uniqueSymbol(taken, symbolOf(pin.name));
         layout.routes[at] = routeOf(pin, setting);
+        const bool isPath = profile.pathPin != nullptr && pin.name == profile.pathPin;
+        if (layout.routes[at] == PinRoute::state && pin.inAudioArray() &&
+            (pin.kind != SE_KIND_TEXT || isPath))
+            layout.parameters.push_back(pin.index);
         if (layout.routes[at] != PinRoute::port) continue;
         Port port;
         port.index = static_cast<uint32_t>(layout.ports.size());

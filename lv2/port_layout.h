@@ -45,6 +45,9 @@ struct PortLayout {
     std::vector<PinRoute> routes;    // by declaration index
     std::vector<int32_t> portOfPin;  // by declaration index; -1 without a port
     std::vector<std::string> keys;   // by declaration index: the pin's symbol, unique in the plug-in
+    // State pins of the audio object a user sets (a file, stage settings): patch:writable parameters.
+    // Texts the GUI object derives are not among them.
+    std::vector<int32_t> parameters;
     int32_t eventsIn = -1;
     int32_t eventsOut = -1;
 };

@@ -25,6 +25,7 @@ const char* prefixes =
     "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
     "@prefix time: <http://lv2plug.in/ns/ext/time#> .\n"
     "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
+    "@prefix work: <http://lv2plug.in/ns/ext/worker#> .\n"
     "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n"
     "@prefix xsd: <http://www.w3.org/2001/XMLSchema#> .\n\n";
 
@@ -73,11 +74,10 @@ bool isPathPin(const ModuleProfile& profile, const ModulePin& pin) {
     return profile.pathPin != nullptr && pin.name == profile.pathPin;
 }
 
-// Parameters a host's generic UI shows: the state pins of the audio object that a user sets (a file,
-// the stage settings); texts derived by the GUI object are not among them.
-bool isParameter(const ModuleProfile& profile, const ModulePin& pin, const PortLayout& layout) {
-    if (layout.routes[static_cast<size_t>(pin.index)] != PinRoute::state || !pin.inAudioArray()) return false;
-    return pin.kind != SE_KIND_TEXT || isPathPin(profile, pin);
+bool isParameter(const ModulePin& pin, const PortLayout& layout) {
+    for (int32_t p : layout.parameters)
+        if (p == pin.index) return true;
+    return false;
 }
 
 std::string parameterRange(const ModuleProfile& profile, const ModulePin& pin) {
@@ -170,18 +170,23 @@ BundleTexts writeBundle(const std::string& moduleName, const std::string& about,
     for (const ModulePin& pin : pins) {
         if (layout.routes[static_cast<size_t>(pin.index)] != PinRoute::state) continue;
         out << pinUri(profile, layout, pin.index) << "\n    a "
-            << (isParameter(profile, pin, layout) ? "lv2:Parameter" : "rdf:Property") << " ;\n    rdfs:label "
+            << (isParameter(pin, layout) ? "lv2:Parameter" : "rdf:Property") << " ;\n    rdfs:label "
             << quoted(pin.name) << " ;\n    rdfs:range " << parameterRange(profile, pin) << " .\n\n";
     }
+    out << "<" << profile.uri << "#stateVersion>\n    a rdf:Property ;\n    rdfs:label \"State version\" ;\n"
+        << "    rdfs:range atom:Int .\n\n";
+    if (profile.dataInState)
+        out << "<" << profile.uri << "#data>\n    a rdf:Property ;\n    rdfs:label \"Recorded data\" ;\n"
+            << "    rdfs:range atom:Chunk .\n\n";
     out << plugin << "\n    a lv2:Plugin , lv2:" << profile.pluginClass << " ;\n"
         << "    doap:name " << quoted(moduleName) << " ;\n"
         << "    rdfs:comment " << quoted(about) << " ;\n"
-        << "    lv2:optionalFeature lv2:hardRTCapable , urid:map , log:log , opts:options ;\n"
+        << "    lv2:optionalFeature lv2:hardRTCapable , urid:map , log:log , opts:options"
+        << (profile.pathPin != nullptr ? " , work:schedule" : "") << " ;\n"
         << "    opts:supportedOption bufsz:maxBlockLength , bufsz:nominalBlockLength ;\n"
-        << "    lv2:extensionData state:interface";
+        << "    lv2:extensionData state:interface" << (profile.pathPin != nullptr ? " , work:interface" : "");
     for (const ModulePin& pin : pins)
-        if (isParameter(profile, pin, layout))
-            out << " ;\n    patch:writable " << pinUri(profile, layout, pin.index);
+        if (isParameter(pin, layout)) out << " ;\n    patch:writable " << pinUri(profile, layout, pin.index);
     out << " ;\n    lv2:port\n";
     for (size_t i = 0; i < layout.ports.size(); ++i) {
         writePort(out, layout.ports[i], profile, profile.midiGatePin != nullptr);

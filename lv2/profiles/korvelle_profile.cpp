@@ -8,13 +8,10 @@ namespace lv2adapter {
 namespace {
 
 // The shape's stage settings, which the editor writes with the stage text, live in the state with it.
-PinSetting stageList(const char* pin, const char* listText, float defaultValue) {
+PinSetting stageSetting(const char* pin) {
     PinSetting s;
     s.pin = pin;
     s.use = PinUse::stateOnly;
-    s.listText = listText;
-    s.hasDefault = true;
-    s.defaultValue = defaultValue;
     return s;
 }
 
@@ -36,11 +33,8 @@ const ModuleProfile& moduleProfile() {
         p.eventPorts = true;
         p.midiGatePin = "Gate";
         p.headlessEditor = true;
-        // The lists the editor gives these pins when it opens.
-        p.pins = {stageList("Modulated Seg", nullptr, 2.0f),
-                  stageList("Sustain Seg", "1=0,2=1,3=2,4=3,5=4,6=5,7=6,None=8", 2.0f),
-                  stageList("End Seg", "1=0,2=1,3=2,4=3,5=4,6=5,7=6,8=7", 3.0f), transient("Load"),
-                  transient("Save")};
+        p.pins = {stageSetting("Modulated Seg"), stageSetting("Sustain Seg"), stageSetting("End Seg"),
+                  transient("Load"), transient("Save")};
         p.presets = {
             {"adsr",
              "ADSR",

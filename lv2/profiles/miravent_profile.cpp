@@ -1,5 +1,6 @@
 // Miravent as an LV2 plug-in: CV in and out, buttons as momentary controls, the pattern file as a path
-// parameter, tempo from the host's transport.
+// parameter loaded and saved off the audio thread, the take itself in the state, tempo from the host's
+// transport.
 #include "module_profile.h"
 
 namespace lv2adapter {
@@ -32,6 +33,8 @@ const ModuleProfile& moduleProfile() {
         p.binary = "miravent_lv2";
         p.eventPorts = true;
         p.pathPin = "File Name";
+        p.saveRequest = "save";
+        p.dataInState = true;
         PinSetting fileOpen;
         fileOpen.pin = "File Open Dlg";
         fileOpen.use = PinUse::transient;

@@ -11,6 +11,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 
 #include "alloc_counter.h"
@@ -58,6 +59,10 @@ LilvHost::LilvHost(const std::string& uri, const Options& options)
         featureRecords_.push_back({LV2_LOG__log, &logFeature_});
         if (maxBlock_ > 0 || nominalBlock_ > 0)
             featureRecords_.push_back({LV2_OPTIONS__options, options_.data()});
+        if (options.withWorker) {
+            schedule_ = {this, &LilvHost::scheduleWork};
+            featureRecords_.push_back({LV2_WORKER__schedule, &schedule_});
+        }
     }
     for (const LV2_Feature& f : featureRecords_) features_.push_back(&f);
     features_.push_back(nullptr);
@@ -148,6 +153,26 @@ int LilvHost::logVprintf(LV2_Log_Handle handle, LV2_URID, const char* format, va
     const int n = std::vsnprintf(text, sizeof text, format, ap);
     static_cast<LilvHost*>(handle)->log_ += text;
     return n;
+}
+
+LV2_Worker_Status LilvHost::scheduleWork(LV2_Worker_Schedule_Handle handle, uint32_t size, const void* data) {
+    auto* host = static_cast<LilvHost*>(handle);
+    if (host->workCount_ == std::size(host->work_) || size > sizeof(WorkItem::data))
+        return LV2_WORKER_ERR_NO_SPACE;
+    WorkItem& item = host->work_[host->workCount_++];
+    item.size = size;
+    std::memcpy(item.data, data, size);
+    return LV2_WORKER_SUCCESS;
+}
+
+void LilvHost::runWorker() {
+    const auto* worker = static_cast<const LV2_Worker_Interface*>(
+        lilv_instance_get_extension_data(instance_, LV2_WORKER__interface));
+    const size_t count = workCount_;
+    workCount_ = 0;
+    if (worker == nullptr) return;
+    auto respond = [](LV2_Worker_Respond_Handle, uint32_t, const void*) { return LV2_WORKER_SUCCESS; };
+    for (size_t i = 0; i < count; ++i) worker->work(handle(), respond, this, work_[i].size, work_[i].data);
 }
 
 LV2_Handle LilvHost::handle() const {
@@ -244,6 +269,26 @@ void LilvHost::addPatchSet(uint32_t frame, const std::string& key, const std::st
     lv2_atom_forge_pop(&forge_, &object);
 }
 
+void LilvHost::addPatchSetInt(uint32_t frame, const std::string& key, int32_t value) {
+    openEvents();
+    lv2_atom_forge_frame_time(&forge_, frame);
+    LV2_Atom_Forge_Frame object;
+    lv2_atom_forge_object(&forge_, &object, 0, map(LV2_PATCH__Set));
+    lv2_atom_forge_key(&forge_, map(LV2_PATCH__property));
+    lv2_atom_forge_urid(&forge_, map(key.c_str()));
+    lv2_atom_forge_key(&forge_, map(LV2_PATCH__value));
+    lv2_atom_forge_int(&forge_, value);
+    lv2_atom_forge_pop(&forge_, &object);
+}
+
+void LilvHost::addPatchGet(uint32_t frame) {
+    openEvents();
+    lv2_atom_forge_frame_time(&forge_, frame);
+    LV2_Atom_Forge_Frame object;
+    lv2_atom_forge_object(&forge_, &object, 0, map(LV2_PATCH__Get));
+    lv2_atom_forge_pop(&forge_, &object);
+}
+
 void LilvHost::addMessage(uint32_t frame, uint32_t id, const std::string& data) {
     openEvents();
     lv2_atom_forge_frame_time(&forge_, frame);
@@ -300,6 +345,16 @@ void LilvHost::run(uint32_t frames, const std::map<std::string, const float*>& i
             if (sequence->atom.type != map(LV2_ATOM__Sequence)) continue;
             LV2_ATOM_SEQUENCE_FOREACH(sequence, event) {
                 const auto* object = reinterpret_cast<const LV2_Atom_Object*>(&event->body);
+                if (object->body.otype == map(LV2_PATCH__Set)) {
+                    const LV2_Atom* property = nullptr;
+                    const LV2_Atom* value = nullptr;
+                    lv2_atom_object_get(object, map(LV2_PATCH__property), &property, map(LV2_PATCH__value),
+                                        &value, 0);
+                    if (property != nullptr && value != nullptr)
+                        announced_[unmap(reinterpret_cast<const LV2_Atom_URID*>(property)->body)] =
+                            std::string(static_cast<const char*>(LV2_ATOM_BODY_CONST(value)), value->size);
+                    continue;
+                }
                 if (object->body.otype != map(SE_LV2_MESSAGE_URI)) continue;
                 const LV2_Atom* id = nullptr;
                 const LV2_Atom* data = nullptr;

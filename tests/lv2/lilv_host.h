@@ -9,6 +9,7 @@
 #include <lv2/options/options.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
+#include <lv2/worker/worker.h>
 
 #include <cstdarg>
 #include <cstdint>
@@ -24,6 +25,7 @@ public:
         int32_t maxBlock = 4096;  // 0: no options feature at all
         int32_t nominalBlock = 0;
         bool withMap = true;
+        bool withWorker = true;
     };
 
     LilvHost(const std::string& uri, const Options& options);
@@ -49,6 +51,7 @@ public:
     void addMidi(uint32_t frame, const std::vector<uint8_t>& bytes);
     void addTempo(uint32_t frame, double beatsPerMinute);
     void addPatchSet(uint32_t frame, const std::string& key, const std::string& text, bool path);
+    void addPatchSetInt(uint32_t frame, const std::string& key, int32_t value);
     void addMessage(uint32_t frame, uint32_t id, const std::string& data);
 
     // Runs `frames` samples with the given inputs (by symbol, `frames` samples each); outputs are
@@ -57,9 +60,14 @@ public:
     // Allocator and lock calls made inside the plug-in's run, over every run so far.
     uint64_t allocations() const { return allocations_; }
     uint64_t locks() const { return locks_; }
+    // Runs the work the plug-in scheduled, as a host's worker thread does between runs.
+    void runWorker();
     const std::vector<float>& output(const std::string& symbol) const { return outputs_.at(symbol); }
     // The data blocks the plug-in sent on its notify port so far: (id, bytes).
     const std::vector<std::pair<uint32_t, std::string>>& notifications() const { return notified_; }
+    // The last value of each parameter the plug-in announced with patch:Set: key -> value bytes.
+    const std::map<std::string, std::string>& announced() const { return announced_; }
+    void addPatchGet(uint32_t frame);
 
     // The plug-in's state through its own interface: key (URI) -> (type URI, bytes).
     using StateValues = std::map<std::string, std::pair<std::string, std::string>>;
@@ -116,7 +124,16 @@ private:
     bool eventsOpen_ = false;
     void openEvents();
     std::vector<std::pair<uint32_t, std::string>> notified_;
+    std::map<std::string, std::string> announced_;
     bool active_ = false;
+    static LV2_Worker_Status scheduleWork(LV2_Worker_Schedule_Handle handle, uint32_t size, const void* data);
+    LV2_Worker_Schedule schedule_{};
+    struct WorkItem {
+        uint32_t size;
+        uint8_t data[64];
+    };
+    WorkItem work_[64] = {};
+    size_t workCount_ = 0;
     uint64_t allocations_ = 0;
     uint64_t locks_ = 0;
 };

@@ -8,6 +8,7 @@
 
 #include "korvelle_fixture.h"
 #include "session.h"
+#include "temp_folder_test.h"
 
 namespace {
 
@@ -15,16 +16,8 @@ const char* sorbelinUri = "https://morvane.example/lv2/sorbelin";
 const char* korvelleUri = "https://quorvanta.example/lv2/korvelle";
 const char* miraventUri = "https://morvane.example/lv2/miravent";
 
-class RenderEquality : public ::testing::TestWithParam<std::vector<uint32_t>> {
+class RenderEquality : public TempFolderTest, public ::testing::WithParamInterface<std::vector<uint32_t>> {
 protected:
-    void SetUp() override {
-        std::string pattern =
-            std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/lv2eqXXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { std::system(("rm -rf '" + folder_ + "'").c_str()); }
-
     void expectEqual(const Session& session, LilvHost& host) {
         const Render plugin = renderPlugin(session, host);
         const Render reference = renderModhost(session, folder_);
@@ -38,8 +31,6 @@ protected:
         EXPECT_EQ(plugin.allocations, 0u) << "allocator calls inside run";
         EXPECT_EQ(plugin.locks, 0u) << "lock calls inside run";
     }
-
-    std::string folder_;
 };
 
 // Run lengths a DAW may use: single samples, the whole block, and a mix that cuts blocks anywhere.

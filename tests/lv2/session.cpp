@@ -91,6 +91,7 @@ Render renderModhost(const Session& session, const std::string& folder) {
         arguments.push_back("--tempo");
         arguments.push_back(text(static_cast<float>(*session.tempo)));
     }
+    arguments.insert(arguments.end(), session.modhostOptions.begin(), session.modhostOptions.end());
     Render render;
     const ModhostResult result = runModhost(arguments, folder);
     render.log = result.err;

@@ -31,8 +31,9 @@ struct Session {
     };
     std::vector<Midi> midi;  // for the plug-in only
     std::vector<std::pair<std::string, std::string>>
-        texts;                    // modhost --set of pins the plug-in keeps in state
-    std::optional<double> tempo;  // sent at sample 0; modhost --tempo
+        texts;                                // modhost --set of pins the plug-in keeps in state
+    std::optional<double> tempo;              // sent at sample 0; modhost --tempo
+    std::vector<std::string> modhostOptions;  // more options for modhost alone
 };
 
 struct Render {

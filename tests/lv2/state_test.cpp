@@ -8,19 +8,12 @@
 
 #include "korvelle_fixture.h"
 #include "session.h"
+#include "temp_folder_test.h"
 
 namespace {
 
-class Lv2State : public ::testing::Test {
+class Lv2State : public TempFolderTest {
 protected:
-    void SetUp() override {
-        std::string pattern =
-            std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/lv2stXXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { std::system(("rm -rf '" + folder_ + "'").c_str()); }
-
     static Session gateSession() {
         Session session;
         session.uri = korvelle::uri;
@@ -33,8 +26,6 @@ protected:
         session.controls = {{"Invert", 1.0f}};
         return session;
     }
-
-    std::string folder_;
 };
 
 TEST_F(Lv2State, KorvelleSessionSavedToAFolderRestoresIntoAFreshInstance) {
@@ -96,6 +87,33 @@ TEST_F(Lv2State, KorvellePresetsGiveTheirShape) {
         const std::vector<float>& out = plugin.channels.front();
         EXPECT_NE(*std::min_element(out.begin(), out.end()), *std::max_element(out.begin(), out.end()));
     }
+}
+
+// A stage setting set while running (a host's generic UI sets the parameter) reaches the audio object at
+// once, and the headless editor derives the stage text for it on the worker thread.
+TEST_F(Lv2State, KorvelleEndStageSetWhileRunningRebuildsTheStageText) {
+    LilvHost expected(korvelle::uri, {});
+    LilvHost::StateValues shape = korvelle::shapeState();
+    shape[korvelle::key("end_seg")].second = korvelle::integer(2);
+    ASSERT_EQ(expected.restoreState(shape), LV2_STATE_SUCCESS);
+
+    LilvHost host(korvelle::uri, {});
+    ASSERT_EQ(host.restoreState(korvelle::shapeState()), LV2_STATE_SUCCESS);
+    host.run(64, {});
+    const std::string before = korvelle::modhostTexts(host).front().second;
+    host.addPatchSetInt(10, korvelle::key("end_seg"), 2);
+    host.run(64, {});
+    host.runWorker();
+    host.run(64, {});
+    EXPECT_EQ(host.allocations(), 0u);
+    const auto texts = korvelle::modhostTexts(host);
+    EXPECT_EQ(texts[2].second, "2");
+    EXPECT_EQ(host.announced().at(korvelle::key("end_seg")), korvelle::integer(2)) << "hosts are told";
+    host.addPatchGet(0);
+    host.run(16, {});
+    EXPECT_EQ(host.announced().at(korvelle::key("sustain_seg")), korvelle::integer(2));
+    EXPECT_NE(texts.front().second, before);
+    EXPECT_EQ(texts.front().second, korvelle::modhostTexts(expected).front().second);
 }
 
 TEST_F(Lv2State, BadStateValuesAreLoggedAndSkipped) {

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# jalv, headless, against a JACK server this test starts with the dummy driver: each plug-in loads and
+# runs; a Korvelle session restored with jalv -l gives its controls; a Miravent take recorded in the lilv
+# test host and saved as a state folder is restored by jalv
+# from the session folder (jalv's console has no save command, so the folder is the test host's).
+# Usage: jalv_test.sh BUILD_DIR STATE_TOOL [SANITIZED]
+set -euo pipefail
+build=$(cd "$1" && pwd)
+state_tool=$2
+sanitized=${3:-OFF}
+export LV2_PATH=$build/lv2
+work=$(mktemp -d "${TMPDIR:-/tmp}/lv2jalv.XXXXXX")
+server="se-lv2-test-$$"
+export JACK_DEFAULT_SERVER=$server JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
+jackd_pid=
+cleanup() {
+  [ -n "$jackd_pid" ] && kill "$jackd_pid" 2>/dev/null && wait "$jackd_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; [ -f "$work/jackd.log" ] && cat "$work/jackd.log" >&2; exit 1; }
+
+client_env=()
+if [ "$sanitized" = ON ]; then
+  client_env=(env "LD_PRELOAD=$(gcc -print-file-name=libasan.so) $(gcc -print-file-name=libubsan.so)"
+              ASAN_OPTIONS=detect_leaks=0)
+fi
+
+jackd -n "$server" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
+jackd_pid=$!
+for _ in $(seq 50); do
+  jack_lsp -s "$server" >/dev/null 2>&1 && break
+  kill -0 "$jackd_pid" 2>/dev/null || fail "jackd did not start"
+  sleep 0.1
+done
+jack_lsp -s "$server" >/dev/null 2>&1 || fail "jackd did not answer"
+
+# Runs jalv on URI with the commands given on stdin for about a second, then quits.
+run_jalv() {
+  local name=$1; shift
+  { sleep 1; printf '%s\n' "$@"; sleep 0.5; } |
+    timeout 20 "${client_env[@]}" jalv -n "$name" "${jalv_args[@]}" >"$work/$name.out" 2>&1 || true
+}
+
+for uri in https://quorvanta.example/lv2/korvelle https://morvane.example/lv2/miravent https://morvane.example/lv2/sorbelin; do
+  name=$(basename "$uri")
+  jalv_args=("$uri")
+  run_jalv "$name" controls
+  grep -qi "error" "$work/$name.out" && fail "jalv $name: $(cat "$work/$name.out")"
+  grep -q "Block length: 256 frames" "$work/$name.out" || fail "jalv did not run $name: $(cat "$work/$name.out")"
+  echo "jalv ran $name"
+done
+
+# A Korvelle session: Invert on, a shape in the state. jalv restores it before it runs the plug-in.
+"$state_tool" korvelle-session "$work/korvelle-state" || fail "cannot make the Korvelle session"
+jalv_args=(-l "$work/korvelle-state" https://quorvanta.example/lv2/korvelle)
+run_jalv korvelle-restored controls
+grep -q "invert = 1" "$work/korvelle-restored.out" || fail "jalv did not restore Invert: $(cat "$work/korvelle-restored.out")"
+echo "jalv restored the Korvelle session"
+
+# A Miravent take: recorded and saved by the test host, restored by jalv.
+take=$("$state_tool" miravent-session "$work/miravent-state" | sed -n 's/^take bytes: //p')
+[ -n "$take" ] && [ "$take" -gt 8 ] || fail "the test host recorded no take"
+jalv_args=(-l "$work/miravent-state" https://morvane.example/lv2/miravent)
+run_jalv miravent-restored controls
+grep -qi "error" "$work/miravent-restored.out" && fail "jalv: $(cat "$work/miravent-restored.out")"
+grep -q "restoring $take bytes of recorded data" "$work/miravent-restored.out" ||
+  fail "jalv did not restore the take: $(cat "$work/miravent-restored.out")"
+echo "jalv restored the Miravent session"

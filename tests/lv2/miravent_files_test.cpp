@@ -1,0 +1,183 @@
+// Miravent's take through LV2: kept in the session's state and restored into a fresh instance, loaded
+// from the path parameter and saved by the Save button off the audio thread, and never lost to a
+// missing file.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "session.h"
+#include "temp_folder_test.h"
+
+namespace {
+
+const char* uri = "https://morvane.example/lv2/miravent";
+
+std::string key(const char* name) {
+    return std::string(uri) + "#" + name;
+}
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+class MiraventFiles : public TempFolderTest {
+protected:
+    // Records from moving inputs between two presses of Record.
+    static Session recording() {
+        Session session;
+        session.uri = uri;
+        session.library = MIRAVENT_PATH;
+        session.length = 50000;
+        session.runSizes = {512, 100, 2048};
+        session.streams["X In"] = noise(session.length, -1.0f, 1.0f, 11);
+        session.streams["Y In"] = noise(session.length, -1.0f, 1.0f, 12);
+        session.controls = {{"Loop", 1.0f}};
+        session.changes = {
+            {1000, "Record", 1.0f}, {2000, "Record", 0.0f}, {40000, "Record", 1.0f}, {41000, "Record", 0.0f}};
+        return session;
+    }
+
+    // Plays what is loaded, with resting inputs.
+    static Session playback() {
+        Session session;
+        session.uri = uri;
+        session.library = MIRAVENT_PATH;
+        session.length = 30000;
+        session.controls = {{"Loop", 1.0f}};
+        return session;
+    }
+
+    // The take modhost writes for the recording session.
+    std::string modhostTake() {
+        Session session = recording();
+        session.modhostOptions = {"--at", "45000:message=save:take.qvw"};
+        renderModhost(session, folder_);
+        return fileBytes(folder_ + "/take.qvw");
+    }
+};
+
+TEST_F(MiraventFiles, TakeSurvivesSaveAndRestoreOfTheState) {
+    const std::string take = modhostTake();
+    ASSERT_GT(take.size(), 500u);
+    {
+        LilvHost first(uri, {});
+        ASSERT_TRUE(first.ready());
+        const Render recorded = renderPlugin(recording(), first);
+        EXPECT_EQ(recorded.allocations, 0u);
+        EXPECT_EQ(first.saveState().at(key("data")).second, take) << "the state holds the take itself";
+        first.saveStateTo(folder_ + "/session");
+    }
+    LilvHost second(uri, {});
+    ASSERT_TRUE(second.ready());
+    ASSERT_TRUE(second.restoreStateFrom(folder_ + "/session"));
+    EXPECT_EQ(second.saveState().at(key("data")).second, take);
+    Session session = playback();
+    const Render played = renderPlugin(session, second);
+    session.texts = {{"File Name", "take.qvw"}};
+    EXPECT_EQ(compareRenders(played, renderModhost(session, folder_)), "")
+        << "the restored take plays as loaded";
+}
+
+TEST_F(MiraventFiles, TakeRestoredBeforeActivationIsKept) {
+    const std::string take = modhostTake();
+    LilvHost::StateValues state;
+    {
+        LilvHost first(uri, {});
+        renderPlugin(recording(), first);
+        state = first.saveState();
+    }
+    LilvHost second(uri, {});
+    second.deactivate();
+    ASSERT_EQ(second.restoreState(state), LV2_STATE_SUCCESS);
+    second.activate();
+    EXPECT_EQ(second.saveState().at(key("data")).second, take);
+}
+
+TEST_F(MiraventFiles, PathParameterLoadsOffTheAudioThread) {
+    modhostTake();
+    const std::string path = folder_ + "/take.qvw";
+    LilvHost host(uri, {});
+    ASSERT_TRUE(host.ready());
+    // The file is named in the first run; the worker reads it before the second.
+    Session first = playback();
+    first.length = 4096;
+    first.runSizes = {4096};
+    host.addPatchSet(100, key("file_name"), path, true);
+    renderPlugin(first, host);
+    EXPECT_EQ(host.allocations(), 0u) << "naming the file costs run nothing";
+    host.runWorker();
+    EXPECT_EQ(host.saveState().at(key("file_name")).second, path + '\0');
+    Session rest = playback();
+    const Render played = renderPlugin(rest, host);
+    // modhost: the same file named from the start of the second run on.
+    Session reference = playback();
+    reference.length = first.length + rest.length;
+    reference.changes = {};
+    reference.modhostOptions = {"--at", std::to_string(first.length) + ":File Name=" + path};
+    const Render expected = renderModhost(reference, folder_);
+    ASSERT_FALSE(expected.channels.empty());
+    for (size_t c = 0; c < played.channels.size(); ++c) {
+        const std::vector<float> tail(expected.channels[c].begin() + first.length,
+                                      expected.channels[c].end());
+        const std::vector<float> ours(played.channels[c].begin() + first.length, played.channels[c].end());
+        EXPECT_EQ(ours, tail) << "channel " << c;
+    }
+}
+
+TEST_F(MiraventFiles, SaveButtonWritesThePathParametersFile) {
+    const std::string take = modhostTake();
+    const std::string path = folder_ + "/saved.qvw";
+    LilvHost host(uri, {});
+    ASSERT_TRUE(host.ready());
+    renderPlugin(recording(), host);
+    host.addPatchSet(0, key("file_name"), path, true);
+    host.run(64, {});
+    host.runWorker();  // loads nothing: the file does not exist yet
+    host.setControl("save", 1.0f);
+    host.run(64, {});
+    host.setControl("save", 0.0f);
+    host.run(64, {});
+    host.runWorker();
+    EXPECT_EQ(fileBytes(path), take) << host.logText();
+    EXPECT_EQ(host.allocations(), 0u);
+}
+
+TEST_F(MiraventFiles, MissingFileNamedInTheSessionKeepsTheTake) {
+    const std::string take = modhostTake();
+    LilvHost::StateValues state;
+    {
+        LilvHost first(uri, {});
+        renderPlugin(recording(), first);
+        state = first.saveState();
+    }
+    const std::string missing = folder_ + "/gone/take.qvw";
+    state[key("file_name")] = {LV2_ATOM__Path, missing + '\0'};
+    LilvHost second(uri, {});
+    ASSERT_EQ(second.restoreState(state), LV2_STATE_SUCCESS);
+    EXPECT_EQ(second.saveState().at(key("data")).second, take);
+
+    // Without a take in the state the named file is read, and a missing one is logged.
+    state.erase(key("data"));
+    LilvHost third(uri, {});
+    ASSERT_EQ(third.restoreState(state), LV2_STATE_SUCCESS);
+    EXPECT_NE(third.logText().find("cannot read the file '" + missing + "'"), std::string::npos)
+        << third.logText();
+}
+
+TEST_F(MiraventFiles, WithoutAWorkerTheFileWaitsAndIsLogged) {
+    modhostTake();
+    LilvHost host(uri, {44100.0, 1024, 0, true, false});
+    ASSERT_TRUE(host.ready());
+    host.addPatchSet(0, key("file_name"), folder_ + "/take.qvw", true);
+    host.run(64, {});
+    host.deactivate();
+    EXPECT_NE(host.logText().find("offers no worker"), std::string::npos) << host.logText();
+}
+
+}  // namespace
