@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "modhost_fixture.h"
+#include "picture_difference.h"
 #include "png_pictures.h"
 #include "window_child.h"
 #include "x_test_client.h"
@@ -28,20 +29,6 @@ const char* const printState =
     "print nodes\nprint EnvParams\nprint End Seg\nprint Sustain Seg\nprint Modulated Seg\n"
     "print Horiz Zoom\nprint Horiz Scroll Offset\n";
 constexpr int printedLines = 7;
-
-// Where two pictures first differ, or "" when they are the same.
-std::string difference(const std::vector<uint32_t>& window, int width, const Picture& png) {
-    if (png.width == 0) return "the PNG could not be read";
-    if (window.size() != png.pixels.size() || width != png.width)
-        return "sizes differ: window " + std::to_string(window.size()) + " pixels, PNG " +
-               std::to_string(png.width) + "x" + std::to_string(png.height);
-    size_t differing = 0, first = 0;
-    for (size_t i = 0; i < window.size(); ++i)
-        if (window[i] != png.pixels[i] && differing++ == 0) first = i;
-    if (differing == 0) return "";
-    return std::to_string(differing) + " pixels differ, first at (" + std::to_string(first % png.width) +
-           ", " + std::to_string(first / png.width) + ")";
-}
 
 // The input of a gesture, given once for both ways of making it: pointer and button events in panel
 // pixels, and the keys held.
@@ -147,10 +134,6 @@ protected:
         return result.out;
     }
 
-    std::string windowDifference(const std::string& png) const {
-        return difference(client_->pixels(window_), client_->geometry(window_).width, readPng(path(png)));
-    }
-
     std::unique_ptr<XvfbServer> server_;
     std::unique_ptr<XTestClient> client_;
     unsigned long window_ = 0;
@@ -180,8 +163,8 @@ TEST_F(WindowTest, ARealPointerDragOfNode4ChangesTheTextsAndPixelsAsTheScriptedD
     EXPECT_EQ(held + released, expected);
     EXPECT_THAT(held, HasSubstr("(3.27500,4.75000)"))
         << "29 pixels left, 95 up: 7.25 units earlier, level 4.75";
-    EXPECT_EQ(difference(heldPixels, 400, readPng(path("held.png"))), "");
-    EXPECT_EQ(difference(releasedPixels, 400, readPng(path("released.png"))), "");
+    EXPECT_EQ(pictureDifference(heldPixels, 400, readPng(path("held.png"))), "");
+    EXPECT_EQ(pictureDifference(releasedPixels, 400, readPng(path("released.png"))), "");
 }
 
 // A fresh window has the size --size gives and the pixels of the PNG painting; without --size it opens
@@ -198,7 +181,7 @@ TEST_F(WindowTest, AFreshWindowShowsThePngPaintingAtItsFirstSize) {
         child->send("close\n");
         ASSERT_EQ(child->wait(), 0) << child->errors();
         scripted("paint fresh.png\n", {"--size", std::to_string(width) + "x" + std::to_string(height)});
-        EXPECT_EQ(difference(pixels, width, readPng(path("fresh.png"))), "") << width << "x" << height;
+        EXPECT_EQ(pictureDifference(pixels, width, readPng(path("fresh.png"))), "") << width << "x" << height;
     }
 }
 
@@ -240,7 +223,7 @@ TEST_F(WindowTest, ModifiersAndButtonsGiveTheScriptedKeyBits) {
     EXPECT_THAT(answers, HasSubstr("(3.95000,0.05000)")) << "a tenth of 20 pixels left and 10 up";
     EXPECT_THAT(answers, HasSubstr("Horiz Scroll Offset=40\n")) << "4 pixels with the right button held";
     EXPECT_THAT(answers, HasSubstr("End Seg=4\n")) << "12 pixels down: three steps";
-    EXPECT_EQ(difference(pixels, 400, readPng(path("after.png"))), "");
+    EXPECT_EQ(pictureDifference(pixels, 400, readPng(path("after.png"))), "");
 }
 
 // The panel follows the window: a resize to 1 x 1, to 10,000 pixels wide and back leaves a window that
@@ -259,7 +242,7 @@ TEST_F(WindowTest, ResizesFromOnePixelToTenThousandKeepTheWindowExact) {
     child->send("close\n");
     ASSERT_EQ(child->wait(), 0) << child->errors();
     for (const auto& [name, pixels] : pixelsAt_)
-        EXPECT_EQ(difference(pixels, sizes_[name], readPng(path(name))), "") << name;
+        EXPECT_EQ(pictureDifference(pixels, sizes_[name], readPng(path(name))), "") << name;
 }
 
 // The r key makes a take of the current shape, the same samples as the take event of a script.
@@ -353,7 +336,7 @@ TEST_F(WindowTest, InsideAParentWindowItEditsAsOnItsOwnUntilTheParentGoes) {
     EXPECT_EQ(child->wait(), 0) << child->errors();
     EXPECT_EQ(answers,
               scripted(script(node4Drag) + script({node4Release}) + printState + "paint embedded.png\n"));
-    EXPECT_EQ(difference(pixels, 400, readPng(path("embedded.png"))), "");
+    EXPECT_EQ(pictureDifference(pixels, 400, readPng(path("embedded.png"))), "");
 }
 
 TEST_F(WindowTest, AParentThatIsNoWindowIsRefused) {

@@ -9,6 +9,7 @@ add_executable(modhost_window_tests
   window_child.cpp
   x_test_client.cpp
   gui_window_test.cpp
+  picture_difference.cpp
   x11_pointer_test.cpp
   file_chooser_test.cpp
   ${CMAKE_SOURCE_DIR}/tools/modhost/x11_pointer.cpp
@@ -22,3 +23,24 @@ target_compile_definitions(modhost_window_tests PRIVATE
   MIRAVENT_PATH="$<TARGET_FILE:Miravent>")
 add_dependencies(modhost_window_tests modhost Korvelle Miravent)
 gtest_discover_tests(modhost_window_tests PROPERTIES LABELS x11)
+
+# Korvelle's LV2 UI in Xvfb, loaded by the test's own small host.
+pkg_check_modules(E2E_LV2 REQUIRED IMPORTED_TARGET lv2 fontconfig)
+add_executable(lv2_ui_tests
+  modhost_run.cpp
+  modhost_fixture.cpp
+  png_pictures.cpp
+  wav_files.cpp
+  xvfb_server.cpp
+  x_test_client.cpp
+  picture_difference.cpp
+  lv2_ui_test.cpp)
+target_include_directories(lv2_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/host)
+target_link_libraries(lv2_ui_tests PRIVATE PkgConfig::E2E_X11 PkgConfig::E2E_CAIRO PkgConfig::E2E_SNDFILE
+                      PkgConfig::E2E_LV2 GTest::gmock GTest::gtest_main ${CMAKE_DL_LIBS})
+target_compile_definitions(lv2_ui_tests PRIVATE
+  MODHOST_PATH="$<TARGET_FILE:modhost>"
+  KORVELLE_PATH="$<TARGET_FILE:Korvelle>"
+  KORVELLE_UI_PATH="$<TARGET_FILE:korvelle_ui>")
+add_dependencies(lv2_ui_tests modhost Korvelle korvelle_ui)
+gtest_discover_tests(lv2_ui_tests PROPERTIES LABELS "x11;lv2")

@@ -108,15 +108,11 @@ void WindowSession::runConsoleLine(const std::string& line) {
 GuiDialogs::ChooserAnswer WindowSession::chooseFile(const FileChoice& choice) {
     SystemFileChooser chooser;
     if (!chooser.open(choice)) return {};
-    if (window_ != nullptr) window_->setModal(true);
-    for (bool answered = false; !answered;) {
-        const bool windowUp = window_ != nullptr && window_->alive();
-        if (windowUp) window_->handleEvents();
-        pollfd watched[2] = {{chooser.descriptor(), POLLIN, 0}, {display_.descriptor(), POLLIN, 0}};
-        if (poll(watched, windowUp ? 2 : 1, pollMilliseconds) <= 0) continue;
-        if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) answered = chooser.collect();
-    }
-    if (window_ != nullptr) window_->setModal(false);
+    if (window_ != nullptr)
+        window_->waitModally(chooser.descriptor(), [&chooser] { return chooser.collect(); });
+    else
+        while (!chooser.collect()) {
+        }
     return {true, chooser.result(), chooser.name()};
 }
 

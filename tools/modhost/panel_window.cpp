@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 #include <cairo-xlib.h>
 #include <cairo.h>
+#include <poll.h>
 
 #include <algorithm>
 
@@ -177,6 +178,19 @@ void PanelWindow::show() {
     cairo_surface_flush(target_);
     XFlush(display_.get());
     shown_ = true;
+}
+
+void PanelWindow::waitModally(int descriptor, const std::function<bool()>& answered) {
+    setModal(true);
+    for (bool done = false; !done;) {
+        const bool windowUp = alive();
+        if (windowUp) handleEvents();
+        pollfd watched[2] = {{descriptor, POLLIN, 0},
+                             {windowUp ? ConnectionNumber(display_.get()) : -1, POLLIN, 0}};
+        if (poll(watched, 2, 500) <= 0) continue;
+        if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) done = answered();
+    }
+    setModal(false);
 }
 
 void PanelWindow::setModal(bool modal) {

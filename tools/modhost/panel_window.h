@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -56,13 +57,15 @@ public:
     // The GUI object's mouse capture: every pointer event comes to this window until it is released.
     void capture(bool captured);
     // While the GUI object waits inside a call (a file chooser is open), the window shows its last
-    // picture on exposes and takes no input: the object must not be entered again.
-    void setModal(bool modal);
+    // picture on exposes and takes no input: the object must not be entered again. Waits so until
+    // `answered` returns true, calling it whenever `descriptor` is readable.
+    void waitModally(int descriptor, const std::function<bool()>& answered);
 
 private:
     void handle(_XEvent& event);
     void show();
     void sizeChanged(int32_t width, int32_t height);
+    void setModal(bool modal);
 
     X11Display& display_;
     Client& client_;
