@@ -46,6 +46,8 @@ public:
                 if (bits(samples[i]) != value_) return i;
             return end;
         }
+        // A rest needs restLength equal samples in a row: out of reach in a piece this short.
+        if (static_cast<uint64_t>(held_) + (end - at) < restLength) return end;
         uint32_t value = value_;
         uint32_t held = held_;
         for (uint32_t i = at; i < end; ++i) {
@@ -57,8 +59,16 @@ public:
 
     // Takes in samples [at, end) once processed.
     void commit(const float* samples, uint32_t at, uint32_t end) {
-        if (!streaming_) return;
-        for (uint32_t i = at; i < end; ++i) advance(bits(samples[i]), value_, held_);
+        if (!streaming_ || end <= at) return;
+        // Only the run of equal samples at the piece's end counts: found from the end backwards.
+        const uint32_t last = bits(samples[end - 1]);
+        uint32_t run = 1;
+        while (run < end - at && bits(samples[end - 1 - run]) == last) ++run;
+        if (run == end - at && last == value_)
+            held_ += run;
+        else
+            held_ = run;
+        value_ = last;
     }
 
 private:

@@ -30,6 +30,14 @@ struct PinSetting {
     const char* listText = nullptr;  // scale points for a list pin whose own list text is empty
     bool trigger = false;            // a button: momentary in a host's generic UI
     bool toggled = false;            // a control-fed audio pin that is a switch
+    const char* group = nullptr;     // the symbol of a port group the port belongs to
+};
+
+// Ports a host shows together (an X/Y pair).
+struct PortGroup {
+    const char* symbol;
+    const char* label;
+    bool input;
 };
 
 // A preset: values by pin name, as text (numbers for ports, texts for state pins).
@@ -44,6 +52,7 @@ struct ModuleProfile {
     const char* pluginClass;  // an lv2: class name, "EnvelopePlugin"
     const char* binary;       // the shared library's name in the bundle, without ".so"
     std::vector<PinSetting> pins;
+    std::vector<PortGroup> groups;
     bool eventPorts = false;            // an atom input (MIDI, parameters, transport) and a notify output
     const char* midiGatePin = nullptr;  // an audio input MIDI notes hold open: note on 1, last note off
     // The module's GUI object runs without a window beside the audio object, off the audio thread, so

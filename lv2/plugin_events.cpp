@@ -113,6 +113,7 @@ void PluginInstance::readObject(uint32_t frame, const LV2_Atom_Object* object) {
     }
     if (object->body.otype == uris_.patchGet) {  // a host's generic UI asks for the parameters
         announceParameters_ = true;
+        repeatMessages_ = true;
         return;
     }
     uint32_t id = 0, count = 0;

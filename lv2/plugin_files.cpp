@@ -25,6 +25,7 @@ constexpr int ownerOther = 2;
 constexpr uint32_t workLoad = 0;
 constexpr uint32_t workSave = 1;
 constexpr uint32_t workReport = 2;
+constexpr uint32_t workSaveTo = 3;
 
 // A file of its own in the system's temporary folder; empty when none can be made.
 std::string temporaryFile() {
@@ -75,27 +76,41 @@ void PluginInstance::holdOutputs(uint32_t frames) {
     clock_ += frames;
 }
 
-void PluginInstance::scheduleWork(uint32_t kind, uint32_t pin) {
+void PluginInstance::scheduleWork(uint32_t kind, uint32_t pin, const void* data, uint32_t size) {
     if (schedule_ == nullptr) {
         problems_.fetch_or(problemNoWorker, std::memory_order_relaxed);
         return;
     }
-    const uint32_t item[2] = {kind, pin};
-    schedule_->schedule_work(schedule_->handle, sizeof item, item);
+    // The item: kind, pin, then up to one path of bytes (the host copies it).
+    unsigned char item[2 * sizeof(uint32_t) + maxWorkBytes];
+    const uint32_t copied = data != nullptr && size <= maxWorkBytes ? size : 0;
+    std::memcpy(item, &kind, sizeof kind);
+    std::memcpy(item + sizeof kind, &pin, sizeof pin);
+    if (copied > 0) std::memcpy(item + 2 * sizeof(uint32_t), data, copied);
+    schedule_->schedule_work(schedule_->handle, 2 * sizeof(uint32_t) + copied, item);
 }
 
 LV2_Worker_Status PluginInstance::work(LV2_Worker_Respond_Function, LV2_Worker_Respond_Handle, uint32_t size,
                                        const void* data) {
-    uint32_t item[2];
-    if (size != sizeof item || data == nullptr) return LV2_WORKER_ERR_UNKNOWN;
-    std::memcpy(item, data, sizeof item);
+    if (size < 2 * sizeof(uint32_t) || data == nullptr) return LV2_WORKER_ERR_UNKNOWN;
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    uint32_t kind, pin;
+    std::memcpy(&kind, bytes, sizeof kind);
+    std::memcpy(&pin, bytes + sizeof kind, sizeof pin);
     enterOther();
-    if (item[0] == workLoad)
+    if (kind == workLoad) {
         loadPathPin();
-    else if (item[0] == workSave)
+    } else if (kind == workSave) {
         savePathPin();
-    else if (item[0] == workReport && editor_ && item[1] < pins_.size())
-        editor_->report({static_cast<int32_t>(item[1])});
+    } else if (kind == workReport && editor_ && pin < pins_.size()) {
+        editor_->report({static_cast<int32_t>(pin)});
+    } else if (kind == workSaveTo) {
+        // The module writes to the path it is given, as it does for a save dialog's answer.
+        const std::string path(reinterpret_cast<const char*>(bytes) + 2 * sizeof(uint32_t),
+                               size - 2 * sizeof(uint32_t));
+        plug_->dispatch(plug_, SE_EV_MESSAGE_FROM_GUI, static_cast<int32_t>(path.size()),
+                        static_cast<intptr_t>(saveRequestId_), const_cast<char*>(path.data()), 0.0f);
+    }
     announceParameters_ = true;
     leaveOther();
     reportProblems();

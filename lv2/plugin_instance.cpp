@@ -170,6 +170,14 @@ void PluginInstance::reportProblems() {
         log(uris_.logWarning,
             "the host offers no worker: a file chosen or saved while running waits for the "
             "next restore of the session");
+    if ((problems & problemUnconnected) != 0) {
+        const int32_t index = unconnectedPort_.exchange(-1);
+        const Port* port = index >= 0 ? &layout_.ports[static_cast<size_t>(index)] : nullptr;
+        log(uris_.logWarning, port == nullptr
+                                  ? std::string("a port was not connected")
+                                  : "port '" + port->symbol + "' was not connected during run: " +
+                                        (port->input ? "it read as its default" : "its output was dropped"));
+    }
     if ((problems & problemNotActivated) != 0)
         log(uris_.logWarning, "run was called before activate; the outputs were left silent");
 }
@@ -234,10 +242,23 @@ intptr_t PluginInstance::answer(int32_t opcode, int32_t index, intptr_t value, v
                                         std::string(text, strnlen(text, static_cast<size_t>(index))) + ")");
                 return 0;
             }
-            if (inRun_)
+            if (inRun_) {
                 writeNotifyMessage(static_cast<uint32_t>(value), index, pointer);
-            else if (editor_)
-                editor_->deliver(static_cast<uint32_t>(value), index, pointer);
+                return 0;
+            }
+            // Sent outside run (the sample rate at activation, a file loaded by the worker): the last one
+            // of each id is kept, sent on the notify port at the next run, and again on every patch:Get.
+            if (index >= 0 && index <= (1 << 16)) {
+                EarlyMessage* kept = nullptr;
+                for (EarlyMessage& message : earlyMessages_)
+                    if (message.id == static_cast<uint32_t>(value)) kept = &message;
+                if (kept == nullptr)
+                    kept = &earlyMessages_.emplace_back(EarlyMessage{static_cast<uint32_t>(value), {}});
+                kept->data.assign(pointer != nullptr ? static_cast<const char*>(pointer) : "",
+                                  pointer != nullptr ? static_cast<size_t>(index) : 0);
+                repeatMessages_ = true;
+            }
+            if (editor_) editor_->deliver(static_cast<uint32_t>(value), index, pointer);
             return 0;
         default:  // AnnounceOutput and RoutineReplaced need no answer
             return 0;

@@ -33,6 +33,7 @@ enum Problem : uint32_t {
     problemTextTooLong = 1u << 3,
     problemNotActivated = 1u << 4,
     problemNoWorker = 1u << 5,
+    problemUnconnected = 1u << 6,
 };
 
 class PluginInstance {
@@ -125,7 +126,8 @@ private:
     void leaveAudio();
     void enterOther();
     void leaveOther();
-    void scheduleWork(uint32_t kind, uint32_t pin = 0);
+    static constexpr uint32_t maxWorkBytes = 1024;  // a path handed to the worker
+    void scheduleWork(uint32_t kind, uint32_t pin = 0, const void* data = nullptr, uint32_t size = 0);
     void sendDirtyPins();
     void loadPathPin();
     void savePathPin();
@@ -144,6 +146,12 @@ private:
     std::vector<char> dirtyPins_;    // by declaration index: set by the GUI object, not yet sent
     bool anyDirty_ = false;
     bool announceParameters_ = true;  // the parameters' values go out on the notify port at the next run
+    struct EarlyMessage {
+        uint32_t id;
+        std::string data;
+    };
+    std::vector<EarlyMessage> earlyMessages_;  // the last of each id sent outside run
+    bool repeatMessages_ = false;
 
     float rate_ = 44100.0f;
     int32_t blockSize_ = 1024;
@@ -165,6 +173,7 @@ private:
     std::array<TimedEvent, 512> events_{};
     size_t eventCount_ = 0;
     std::atomic<uint32_t> problems_{0};
+    std::atomic<int32_t> unconnectedPort_{-1};  // the first port run found unconnected
     LV2_Atom_Forge forge_{};  // initialised once: initialising maps URIs, which a host may not do in run
     LV2_Atom_Sequence* notify_ = nullptr;
     uint32_t notifyCapacity_ = 0;

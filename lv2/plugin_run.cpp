@@ -27,6 +27,17 @@ bool isUnwritten(float f) {
     return b == unwrittenBits;
 }
 
+// Without an early exit, so that the compiler can test many samples at once.
+bool anyUnwritten(const float* samples, uint32_t count) {
+    uint32_t found = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t b;
+        std::memcpy(&b, &samples[i], sizeof b);
+        found |= static_cast<uint32_t>(b == unwrittenBits);
+    }
+    return found != 0;
+}
+
 }  // namespace
 
 void PluginInstance::run(uint32_t frames) {
@@ -51,6 +62,14 @@ void PluginInstance::run(uint32_t frames) {
         return;
     }
     inRun_ = true;
+    for (const Port& port : layout_.ports) {
+        if (portData_[port.index] != nullptr) continue;
+        // An unconnected input reads as its default, an unconnected output is dropped.
+        int32_t none = -1;
+        unconnectedPort_.compare_exchange_strong(none, static_cast<int32_t>(port.index),
+                                                 std::memory_order_relaxed);
+        problems_.fetch_or(problemUnconnected, std::memory_order_relaxed);
+    }
     readEvents(frames);
     if (!startEventsDue_) applyControlChanges();
     if (!startEventsDue_ && anyDirty_) sendDirtyPins();
@@ -80,6 +99,11 @@ void PluginInstance::run(uint32_t frames) {
     }
     for (; nextEvent < eventCount_; ++nextEvent) applyEvent(events_[nextEvent]);
     if (announceParameters_) writeParameters();
+    if (repeatMessages_) {
+        repeatMessages_ = false;
+        for (const EarlyMessage& message : earlyMessages_)
+            writeNotifyMessage(message.id, static_cast<int32_t>(message.data.size()), message.data.data());
+    }
     inRun_ = false;
     dataHandedOnly_ = false;
     leaveAudio();
@@ -249,6 +273,11 @@ void PluginInstance::applyEvent(const TimedEvent& event) {
             break;
         }
         case TimedEvent::Kind::message:
+            if (saveRequestId_ != 0 && event.id == saveRequestId_) {
+                // A UI's answer to a save request names the file to write: written by the worker.
+                scheduleWork(3, 0, event.data, event.size);
+                break;
+            }
             suspended_ = false;
             suspendAllowed_ = false;
             plug_->dispatch(plug_, SE_EV_MESSAGE_FROM_GUI, static_cast<int32_t>(event.size),
@@ -295,6 +324,10 @@ void PluginInstance::processPiece(uint32_t at, uint32_t count) {
     for (int32_t position : audioOutputs_) {
         AudioBuffer& buffer = audio_[static_cast<size_t>(position)];
         float* samples = buffer.samples.data() + at;
+        if (!anyUnwritten(samples, count)) {  // the usual case: every sample written
+            buffer.last = samples[count - 1];
+            continue;
+        }
         for (uint32_t i = 0; i < count; ++i) {
             if (isUnwritten(samples[i]))
                 samples[i] = buffer.last;

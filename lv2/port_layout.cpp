@@ -111,6 +111,7 @@ PortLayout layOut(const std::vector<ModulePin>& pins, const ModuleProfile& profi
         port.pin = pin.index;
         port.symbol = layout.keys[at];
         port.name = pin.name;
+        port.group = setting != nullptr ? setting->group : nullptr;
         const PinUse use = setting != nullptr ? setting->use : PinUse::automatic;
         if (pin.isAudio() && use != PinUse::controlPort) {
             port.type = use == PinUse::audioPort ? PortType::audio : PortType::cv;

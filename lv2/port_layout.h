@@ -34,6 +34,7 @@ struct Port {
     bool enumeration = false;
     bool trigger = false;
     const char* unit = nullptr;
+    const char* group = nullptr;
     std::vector<ScalePoint> scalePoints;
 };
 

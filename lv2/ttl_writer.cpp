@@ -18,6 +18,7 @@ const char* prefixes =
     "@prefix midi: <http://lv2plug.in/ns/ext/midi#> .\n"
     "@prefix opts: <http://lv2plug.in/ns/ext/options#> .\n"
     "@prefix patch: <http://lv2plug.in/ns/ext/patch#> .\n"
+    "@prefix pg: <http://lv2plug.in/ns/ext/port-groups#> .\n"
     "@prefix pprops: <http://lv2plug.in/ns/ext/port-props#> .\n"
     "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
     "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
@@ -135,10 +136,11 @@ void writePort(std::ostringstream& out, const Port& port, const ModuleProfile& p
     if (port.toggled) out << " ;\n        lv2:portProperty lv2:toggled";
     if (port.trigger) out << " ;\n        lv2:portProperty pprops:trigger";
     if (port.unit != nullptr) out << " ;\n        units:unit units:" << port.unit;
+    if (port.group != nullptr)
+        out << " ;\n        pg:group <" << profile.uri << "#group_" << port.group << ">";
     for (const ScalePoint& point : port.scalePoints)
         out << " ;\n        lv2:scalePoint [ rdfs:label " << quoted(point.label) << " ; rdf:value "
             << number(point.value) << " ]";
-    (void)profile;
     out << "\n    ]";
 }
 
@@ -178,6 +180,10 @@ BundleTexts writeBundle(const std::string& moduleName, const std::string& about,
     if (profile.dataInState)
         out << "<" << profile.uri << "#data>\n    a rdf:Property ;\n    rdfs:label \"Recorded data\" ;\n"
             << "    rdfs:range atom:Chunk .\n\n";
+    for (const PortGroup& group : profile.groups)
+        out << "<" << profile.uri << "#group_" << group.symbol << ">\n    a pg:Group , "
+            << (group.input ? "pg:InputGroup" : "pg:OutputGroup") << " ;\n    lv2:symbol "
+            << quoted(group.symbol) << " ;\n    rdfs:label " << quoted(group.label) << " .\n\n";
     out << plugin << "\n    a lv2:Plugin , lv2:" << profile.pluginClass << " ;\n"
         << "    doap:name " << quoted(moduleName) << " ;\n"
         << "    rdfs:comment " << quoted(about) << " ;\n"

@@ -16,6 +16,13 @@ PinSetting ranged(const char* pin, float minimum, float maximum) {
     return s;
 }
 
+PinSetting grouped(const char* pin, const char* group) {
+    PinSetting s;
+    s.pin = pin;
+    s.group = group;
+    return s;
+}
+
 PinSetting button(const char* pin) {
     PinSetting s;
     s.pin = pin;
@@ -44,7 +51,12 @@ const ModuleProfile& moduleProfile() {
                   button("Record"),
                   button("Play"),
                   button("Save"),
-                  fileOpen};
+                  fileOpen,
+                  grouped("X In", "xy_in"),
+                  grouped("Y In", "xy_in"),
+                  grouped("X Out", "xy_out"),
+                  grouped("Y Out", "xy_out")};
+        p.groups = {{"xy_in", "X/Y In", true}, {"xy_out", "X/Y Out", false}};
         return p;
     }();
     return profile;

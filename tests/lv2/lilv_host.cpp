@@ -98,7 +98,7 @@ LilvHost::LilvHost(const std::string& uri, const Options& options)
     eventSpace_.assign(atomBytes / sizeof(uint64_t), 0);
     lv2_atom_forge_init(&forge_, &map_);
     connectAll();
-    activate();
+    if (options.activate) activate();
 }
 
 void LilvHost::deactivate() {
@@ -254,14 +254,18 @@ void LilvHost::addTempo(uint32_t frame, double beatsPerMinute) {
     lv2_atom_forge_pop(&forge_, &object);
 }
 
-void LilvHost::addPatchSet(uint32_t frame, const std::string& key, const std::string& text, bool path) {
+void LilvHost::openPatchSet(uint32_t frame, const std::string& key, LV2_Atom_Forge_Frame& object) {
     openEvents();
     lv2_atom_forge_frame_time(&forge_, frame);
-    LV2_Atom_Forge_Frame object;
     lv2_atom_forge_object(&forge_, &object, 0, map(LV2_PATCH__Set));
     lv2_atom_forge_key(&forge_, map(LV2_PATCH__property));
     lv2_atom_forge_urid(&forge_, map(key.c_str()));
     lv2_atom_forge_key(&forge_, map(LV2_PATCH__value));
+}
+
+void LilvHost::addPatchSet(uint32_t frame, const std::string& key, const std::string& text, bool path) {
+    LV2_Atom_Forge_Frame object;
+    openPatchSet(frame, key, object);
     if (path)
         lv2_atom_forge_path(&forge_, text.c_str(), static_cast<uint32_t>(text.size() + 1));
     else
@@ -270,13 +274,8 @@ void LilvHost::addPatchSet(uint32_t frame, const std::string& key, const std::st
 }
 
 void LilvHost::addPatchSetInt(uint32_t frame, const std::string& key, int32_t value) {
-    openEvents();
-    lv2_atom_forge_frame_time(&forge_, frame);
     LV2_Atom_Forge_Frame object;
-    lv2_atom_forge_object(&forge_, &object, 0, map(LV2_PATCH__Set));
-    lv2_atom_forge_key(&forge_, map(LV2_PATCH__property));
-    lv2_atom_forge_urid(&forge_, map(key.c_str()));
-    lv2_atom_forge_key(&forge_, map(LV2_PATCH__value));
+    openPatchSet(frame, key, object);
     lv2_atom_forge_int(&forge_, value);
     lv2_atom_forge_pop(&forge_, &object);
 }

@@ -26,6 +26,7 @@ public:
         int32_t nominalBlock = 0;
         bool withMap = true;
         bool withWorker = true;
+        bool activate = true;  // false: the caller activates (after a restore, as jalv -l does)
     };
 
     LilvHost(const std::string& uri, const Options& options);
@@ -123,6 +124,8 @@ private:
     LV2_Atom_Forge_Frame sequenceFrame_{};
     bool eventsOpen_ = false;
     void openEvents();
+    // An event patch:Set of `key`, left open for its value.
+    void openPatchSet(uint32_t frame, const std::string& key, LV2_Atom_Forge_Frame& object);
     std::vector<std::pair<uint32_t, std::string>> notified_;
     std::map<std::string, std::string> announced_;
     bool active_ = false;

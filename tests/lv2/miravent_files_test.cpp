@@ -115,6 +115,11 @@ TEST_F(MiraventFiles, PathParameterLoadsOffTheAudioThread) {
     EXPECT_EQ(host.saveState().at(key("file_name")).second, path + '\0');
     Session rest = playback();
     const Render played = renderPlugin(rest, host);
+    // The module tells its GUI which file it loaded; a UI hears it on the notify port.
+    bool told = false;
+    for (const auto& [id, data] : host.notifications())
+        told = told || (id == 0x656C6966u && std::string(data.c_str()) == path);  // "file"
+    EXPECT_TRUE(told);
     // modhost: the same file named from the start of the second run on.
     Session reference = playback();
     reference.length = first.length + rest.length;
@@ -145,6 +150,13 @@ TEST_F(MiraventFiles, SaveButtonWritesThePathParametersFile) {
     host.run(64, {});
     host.runWorker();
     EXPECT_EQ(fileBytes(path), take) << host.logText();
+    // A UI's answer to the module's save request, with a path of its own, is written by the worker too.
+    const std::string chosen = folder_ + "/chosen.qvw";
+    host.addMessage(5, 0x65766173u, chosen);  // "save"
+    host.run(64, {});
+    EXPECT_TRUE(fileBytes(chosen).empty()) << "nothing is written inside run";
+    host.runWorker();
+    EXPECT_EQ(fileBytes(chosen), take);
     EXPECT_EQ(host.allocations(), 0u);
 }
 

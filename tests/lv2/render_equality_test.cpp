@@ -33,6 +33,18 @@ protected:
     }
 };
 
+// A Korvelle session of `length` samples at the test's run lengths, the switches at 0.
+Session korvelleSession(int64_t length, const std::vector<uint32_t>& runSizes) {
+    Session session;
+    session.uri = korvelleUri;
+    session.library = KORVELLE_PATH;
+    session.block = 4096;
+    session.length = length;
+    session.runSizes = runSizes;
+    session.controls = {{"Modulation Type", 0.0f}, {"Invert", 0.0f}, {"Amp/Mod", 0.0f}};
+    return session;
+}
+
 // Run lengths a DAW may use: single samples, the whole block, and a mix that cuts blocks anywhere.
 INSTANTIATE_TEST_SUITE_P(RunLengths, RenderEquality,
                          ::testing::Values(std::vector<uint32_t>{4096}, std::vector<uint32_t>{1},
@@ -56,18 +68,12 @@ TEST_P(RenderEquality, SorbelinIsTheModhostRender) {
 // An envelope with a shape restored from state: rising, falling and held stages, the modulation on a
 // stage, gates that open with a varying level and close to exactly 0.
 TEST_P(RenderEquality, KorvelleIsTheModhostRender) {
-    Session session;
-    session.uri = korvelleUri;
-    session.library = KORVELLE_PATH;
-    session.block = 4096;
-    session.length = 90000;
-    session.runSizes = GetParam();
+    Session session = korvelleSession(90000, GetParam());
     std::vector<float> gate = noise(session.length, 0.5f, 1.0f, 2);
     for (int64_t i = 0; i < session.length; ++i)
         if ((i / 6000) % 2 == 1) gate[static_cast<size_t>(i)] = 0.0f;
     session.streams["Gate"] = gate;
     session.streams["Modulation"] = noise(session.length, -0.5f, 0.5f, 3);
-    session.controls = {{"Modulation Type", 0.0f}, {"Invert", 0.0f}, {"Amp/Mod", 0.0f}};
     session.changes = {{30000, "Invert", 1.0f}, {61000, "Modulation Type", 1.0f}};
 
     LilvHost host(session.uri, {session.rate, session.block, 0, true});
@@ -81,12 +87,7 @@ TEST_P(RenderEquality, KorvelleIsTheModhostRender) {
 // MIDI notes hold the gate open from the note on to the last note off, with the CV gate at 0: the same
 // render as modhost's with a gate of 1 while a note is held.
 TEST_P(RenderEquality, KorvelleMidiGateIsTheModhostGate) {
-    Session session;
-    session.uri = korvelleUri;
-    session.library = KORVELLE_PATH;
-    session.block = 4096;
-    session.length = 80000;
-    session.runSizes = GetParam();
+    Session session = korvelleSession(80000, GetParam());
     session.midi = {{1000, {0x90, 60, 100}}, {20000, {0x80, 60, 0}}, {30001, {0x90, 62, 90}},
                     {31000, {0x90, 64, 90}}, {40000, {0x80, 62, 0}}, {50000, {0x90, 64, 0}},
                     {60000, {0x91, 65, 1}},  {70000, {0xB1, 123, 0}}};
@@ -94,7 +95,6 @@ TEST_P(RenderEquality, KorvelleMidiGateIsTheModhostGate) {
     for (int64_t i = 0; i < session.length; ++i)
         if ((i >= 1000 && i < 20000) || (i >= 30001 && i < 50000) || (i >= 60000 && i < 70000))
             gate[static_cast<size_t>(i)] = 1.0f;
-    session.controls = {{"Modulation Type", 0.0f}, {"Invert", 0.0f}, {"Amp/Mod", 0.0f}};
     LilvHost host(session.uri, {session.rate, session.block, 0, true});
     ASSERT_TRUE(host.ready());
     ASSERT_EQ(host.restoreState(korvelle::shapeState()), LV2_STATE_SUCCESS);
@@ -104,6 +104,21 @@ TEST_P(RenderEquality, KorvelleMidiGateIsTheModhostGate) {
     session.midi.clear();
     EXPECT_EQ(compareRenders(plugin, renderModhost(session, folder_)), "");
     EXPECT_EQ(plugin.allocations, 0u);
+}
+
+// A parameter set by the host lands on its frame inside a run, as a pin change at that sample in modhost.
+TEST_P(RenderEquality, KorvelleParameterLandsOnItsFrame) {
+    Session session = korvelleSession(60000, GetParam());
+    std::vector<float> gate = noise(session.length, 0.5f, 1.0f, 31);
+    for (int64_t i = 20000; i < 30000; ++i) gate[static_cast<size_t>(i)] = 0.0f;
+    session.streams["Gate"] = gate;
+    session.parameters = {{12345, korvelle::key("sustain_seg"), 1}, {40001, korvelle::key("sustain_seg"), 3}};
+    session.modhostOptions = {"--at", "12345:Sustain Seg=1", "--at", "40001:Sustain Seg=3"};
+    LilvHost host(session.uri, {session.rate, session.block, 0, true});
+    ASSERT_TRUE(host.ready());
+    ASSERT_EQ(host.restoreState(korvelle::shapeState()), LV2_STATE_SUCCESS);
+    session.texts = korvelle::modhostTexts(host);
+    expectEqual(session, host);
 }
 
 // Record a take from moving inputs at the host's tempo, stop, play it back in a loop at another speed.

@@ -46,6 +46,9 @@ Render renderPlugin(const Session& session, LilvHost& host) {
             std::min<int64_t>(session.length, at + session.runSizes[runIndex++ % session.runSizes.size()]);
         if (nextChange < changes.size()) end = std::min(end, changes[nextChange].sample);
         if (at == 0 && session.tempo) host.addTempo(0, *session.tempo);
+        for (const Session::IntParameter& p : session.parameters)
+            if (p.sample >= at && p.sample < end)
+                host.addPatchSetInt(static_cast<uint32_t>(p.sample - at), p.key, p.value);
         for (; nextMidi < session.midi.size() && session.midi[nextMidi].sample < end; ++nextMidi)
             host.addMidi(static_cast<uint32_t>(session.midi[nextMidi].sample - at),
                          session.midi[nextMidi].bytes);

@@ -30,6 +30,12 @@ struct Session {
         std::vector<uint8_t> bytes;
     };
     std::vector<Midi> midi;  // for the plug-in only
+    struct IntParameter {
+        int64_t sample;
+        std::string key;  // the parameter's URI
+        int32_t value;
+    };
+    std::vector<IntParameter> parameters;  // patch:Set, for the plug-in only
     std::vector<std::pair<std::string, std::string>>
         texts;                                // modhost --set of pins the plug-in keeps in state
     std::optional<double> tempo;              // sent at sample 0; modhost --tempo

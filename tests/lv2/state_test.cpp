@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "korvelle_fixture.h"
@@ -50,6 +51,22 @@ TEST_F(Lv2State, KorvelleSessionSavedToAFolderRestoresIntoAFreshInstance) {
     session.texts = texts;
     session.controls = {{"Invert", *second.controlAddress("invert")}};
     EXPECT_EQ(compareRenders(renderPlugin(session, second), renderModhost(session, folder_)), "");
+}
+
+// jalv -l restores before it activates: the editor then opens on the restored shape.
+TEST_F(Lv2State, KorvelleStateRestoredBeforeActivationGivesTheSameShape) {
+    LilvHost after(korvelle::uri, {});
+    ASSERT_EQ(after.restoreState(korvelle::shapeState()), LV2_STATE_SUCCESS);
+    LilvHost::Options options;
+    options.activate = false;
+    LilvHost before(korvelle::uri, options);
+    ASSERT_TRUE(before.ready());
+    ASSERT_EQ(before.restoreState(korvelle::shapeState()), LV2_STATE_SUCCESS);
+    before.activate();
+    EXPECT_EQ(korvelle::modhostTexts(before), korvelle::modhostTexts(after));
+    Session session = gateSession();
+    session.texts = korvelle::modhostTexts(before);
+    EXPECT_EQ(compareRenders(renderPlugin(session, before), renderModhost(session, folder_)), "");
 }
 
 // The stage text depends on the sample rate: a state saved at one rate gives the text of the other rate
@@ -112,6 +129,11 @@ TEST_F(Lv2State, KorvelleEndStageSetWhileRunningRebuildsTheStageText) {
     host.addPatchGet(0);
     host.run(16, {});
     EXPECT_EQ(host.announced().at(korvelle::key("sustain_seg")), korvelle::integer(2));
+    // The audio object's sample rate, sent at activation, is repeated for a UI that asks.
+    float rate = 0.0f;
+    for (const auto& [id, data] : host.notifications())
+        if (id == 0x6E65706Fu && data.size() == sizeof rate) std::memcpy(&rate, data.data(), sizeof rate);
+    EXPECT_EQ(rate, 44100.0f);
     EXPECT_NE(texts.front().second, before);
     EXPECT_EQ(texts.front().second, korvelle::modhostTexts(expected).front().second);
 }
@@ -162,7 +184,10 @@ TEST_F(Lv2State, OddRunsAndUnconnectedPortsAreLogged) {
     std::vector<float> samples(2000, 0.25f);
     host.run(0, {});
     host.run(2000, {{"y_in", samples.data()}});
-    host.deactivate();
+    host.deactivate();  // what run found is logged here
+    EXPECT_NE(host.logText().find("port 'x_in' was not connected during run: it read as its default"),
+              std::string::npos)
+        << host.logText();
     EXPECT_NE(host.logText().find("run was called with 0 samples"), std::string::npos) << host.logText();
     EXPECT_NE(host.logText().find("more samples than the maximum block length"), std::string::npos);
     EXPECT_EQ(host.output("x_out").size(), 2000u);
