@@ -101,8 +101,7 @@ bool PluginUi::build(LV2UI_Write_Function write, LV2UI_Controller controller,
     const int32_t height = requestedHeight_ > 0 ? requestedHeight_ : defaultHeight;
     panel_ = SEPanelInfo{width, height, this};
     PanelWindow::Client& client = *this;
-    window_ = std::make_unique<PanelWindow>(*display_, parent, width, height,
-                                            lv2adapter::moduleProfile().binary, client);
+    window_ = std::make_unique<PanelWindow>(*display_, parent, width, height, "Korvelle editor", client);
     if (resize_ != nullptr) resize_->ui_resize(resize_->handle, width, height);
     waitingSince_ = std::chrono::steady_clock::now();
     requestState();

@@ -37,8 +37,8 @@ PanelWindow::PanelWindow(X11Display& display, unsigned long parent, int32_t widt
     window_ = XCreateWindow(x, owner, 0, 0, static_cast<unsigned int>(width),
                             static_cast<unsigned int>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
                             CWBackPixmap | CWBitGravity | CWEventMask, &attributes);
+    XStoreName(x, window_, title.c_str());  // inside a host's window too: tools and tests find it by name
     if (parent == 0) {
-        XStoreName(x, window_, title.c_str());
         XClassHint hint{const_cast<char*>("modhost"), const_cast<char*>("modhost")};
         XSetClassHint(x, window_, &hint);
         protocolsAtom_ = XInternAtom(x, "WM_PROTOCOLS", False);
