@@ -34,13 +34,21 @@ add_executable(lv2_ui_tests
   xvfb_server.cpp
   x_test_client.cpp
   picture_difference.cpp
-  lv2_ui_test.cpp)
+  lv2_ui_test.cpp
+  jalv_ui_test.cpp)
 target_include_directories(lv2_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/host)
 target_link_libraries(lv2_ui_tests PRIVATE PkgConfig::E2E_X11 PkgConfig::E2E_CAIRO PkgConfig::E2E_SNDFILE
                       PkgConfig::E2E_LV2 GTest::gmock GTest::gtest_main ${CMAKE_DL_LIBS})
 target_compile_definitions(lv2_ui_tests PRIVATE
   MODHOST_PATH="$<TARGET_FILE:modhost>"
   KORVELLE_PATH="$<TARGET_FILE:Korvelle>"
-  KORVELLE_UI_PATH="$<TARGET_FILE:korvelle_ui>")
-add_dependencies(lv2_ui_tests modhost Korvelle korvelle_ui)
+  KORVELLE_UI_PATH="$<TARGET_FILE:korvelle_ui>"
+  LV2_BUNDLES="${CMAKE_BINARY_DIR}/lv2")
+# jalv's GTK front end cannot load sanitizer-built plug-ins: the jalv test runs in the release build.
+if(SE_SANITIZE)
+  target_compile_definitions(lv2_ui_tests PRIVATE SE_SANITIZED=1)
+else()
+  target_compile_definitions(lv2_ui_tests PRIVATE SE_SANITIZED=0)
+endif()
+add_dependencies(lv2_ui_tests modhost Korvelle korvelle_ui korvelle_lv2)
 gtest_discover_tests(lv2_ui_tests PROPERTIES LABELS "x11;lv2")

@@ -41,6 +41,42 @@ unsigned long XTestClient::findWindow(const std::string& suffix) const {
     return found;
 }
 
+namespace {
+
+unsigned long findBelow(Display* display, Window window, const std::string& name) {
+    char* title = nullptr;
+    if (XFetchName(display, window, &title) != 0 && title != nullptr) {
+        const bool match = name == title;
+        XFree(title);
+        if (match) return window;
+    }
+    Window root, parent, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) return 0;
+    unsigned long found = 0;
+    for (unsigned int i = 0; i < count && found == 0; ++i) found = findBelow(display, children[i], name);
+    if (children != nullptr) XFree(children);
+    return found;
+}
+
+}  // namespace
+
+unsigned long XTestClient::findNamed(const std::string& name) const {
+    return findBelow(display_, DefaultRootWindow(display_), name);
+}
+
+void XTestClient::type(const std::string& text, bool enter) const {
+    for (const char c : text) {
+        const std::string symbol = c == '/' ? "slash" : c == '.' ? "period" : std::string(1, c);
+        key(symbol.c_str(), true);
+        key(symbol.c_str(), false);
+    }
+    if (enter) {
+        key("Return", true);
+        key("Return", false);
+    }
+}
+
 XTestClient::Geometry XTestClient::geometry(unsigned long window) const {
     XWindowAttributes attributes{};
     Geometry geometry;
@@ -115,6 +151,11 @@ void XTestClient::askToClose(unsigned long window) const {
     event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display_, window, False, NoEventMask, &event);
+    XSync(display_, False);
+}
+
+void XTestClient::focus(unsigned long window) const {
+    XSetInputFocus(display_, window, RevertToParent, CurrentTime);
     XSync(display_, False);
 }
 

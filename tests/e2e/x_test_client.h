@@ -18,6 +18,10 @@ public:
     bool connected() const { return display_ != nullptr; }
     // The top-level window whose title ends with `suffix`; 0 when there is none.
     unsigned long findWindow(const std::string& suffix) const;
+    // A window named `name` anywhere on the screen (inside other clients' windows too); 0 when none is.
+    unsigned long findNamed(const std::string& name) const;
+    // Types `text` (lower-case letters, digits, '/', '.') as key presses, then Return when asked.
+    void type(const std::string& text, bool enter) const;
     struct Geometry {
         int x = 0, y = 0;  // on the screen
         int width = 0, height = 0;
@@ -37,6 +41,8 @@ public:
     // Requests as a window manager or a plug-in host makes them.
     void resize(unsigned long window, int width, int height) const;
     void askToClose(unsigned long window) const;
+    // Gives `window` the keyboard focus, as a window manager does on a click.
+    void focus(unsigned long window) const;
     void destroy(unsigned long window) const;
 
 private:

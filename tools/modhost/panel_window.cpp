@@ -32,7 +32,8 @@ PanelWindow::PanelWindow(X11Display& display, unsigned long parent, int32_t widt
     XSetWindowAttributes attributes{};
     attributes.background_pixmap = None;  // exposed areas are not cleared first: no flicker
     attributes.bit_gravity = ForgetGravity;
-    attributes.event_mask = eventMask;
+    // Inside a host's window the keys are the host's (its shortcuts work over the panel too).
+    attributes.event_mask = parent != 0 ? eventMask & ~KeyPressMask : eventMask;
     const Window owner = parent != 0 ? parent : RootWindow(x, screen);
     window_ = XCreateWindow(x, owner, 0, 0, static_cast<unsigned int>(width),
                             static_cast<unsigned int>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
