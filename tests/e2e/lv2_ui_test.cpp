@@ -25,7 +25,7 @@
 #include "x_test_client.h"
 #include "xvfb_server.h"
 // X's headers define None and Bool as macros, so they come after the test framework's.
-#include <X11/X.h>
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -97,12 +97,15 @@ public:
         ui_ = nullptr;
     }
     unsigned long window() const { return window_; }
-    // Idle calls for a while, as a host's timer makes them.
-    void idle(int calls = 10) {
+    // Idle calls for a while, as a host's timer makes them; what the last one answered (non-zero: the UI
+    // asks to be closed).
+    int idle(int calls = 10) {
+        int answer = 0;
         for (int i = 0; i < calls; ++i) {
-            idle_->idle(ui_);
+            answer = idle_->idle(ui_);
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
+        return answer;
     }
     void control(uint32_t port, float value) { descriptor_->port_event(ui_, port, sizeof value, 0, &value); }
     // The plug-in's announcement of a state pin, as its notify port carries it.
@@ -291,6 +294,19 @@ TEST_F(Lv2UiTest, TheEditorOpensOnTheAnnouncedStateAndADragSendsWhatModhostPrint
     EXPECT_EQ(pictureDifference(opened, 400, readPng(path("opened.png"))), "");
     EXPECT_EQ(pictureDifference(dragged, 400, readPng(path("dragged.png"))), "");
     EXPECT_EQ(pictureDifference(reopened, 400, readPng(path("dragged.png"))), "");
+}
+
+// A host that destroys its window before it lets the UI go: the UI asks to be closed on its next idle
+// call and goes without an X error reaching the host's handler (Xlib's default one ends the process).
+TEST_F(Lv2UiTest, AParentDestroyedFirstEndsTheUiQuietly) {
+    const unsigned long parent = client_->createWindow(500, 300);
+    auto host = openUi(parent, adsrSession());
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->idle(), 0);
+    client_->destroy(parent);
+    XSetErrorHandler(nullptr);  // the default handler: any error now ends the test program
+    EXPECT_EQ(host->idle(), 1);
+    host->close();
 }
 
 }  // namespace

@@ -60,12 +60,14 @@ PanelWindow::PanelWindow(X11Display& display, unsigned long parent, int32_t widt
 PanelWindow::~PanelWindow() {
     // Over a lost connection nothing more can be sent; the server has dropped the window anyway.
     if (display_.lost()) return;
-    if (target_ != nullptr) cairo_surface_destroy(target_);
-    if (!destroyed_) {
-        if (grabbed_) XUngrabPointer(display_.get(), CurrentTime);
-        XDestroyWindow(display_.get(), window_);
-    }
-    XFlush(display_.get());
+    // A host may have destroyed its window, and this one with it, before it lets the UI go.
+    display_.ignoringErrors([this] {
+        if (target_ != nullptr) cairo_surface_destroy(target_);
+        if (!destroyed_) {
+            if (grabbed_) XUngrabPointer(display_.get(), CurrentTime);
+            XDestroyWindow(display_.get(), window_);
+        }
+    });
 }
 
 void PanelWindow::handleEvents() {

@@ -49,6 +49,15 @@ bool X11Display::windowExists(unsigned long window) const {
     return !lost_ && XGetWindowAttributes(display_, window, &attributes) != 0;
 }
 
+void X11Display::ignoringErrors(const std::function<void()>& requests) {
+    if (lost_) return;
+    XSync(display_, False);  // errors of earlier requests go to the handler they belong to
+    const auto previous = XSetErrorHandler(&ignoreProtocolError);
+    requests();
+    XSync(display_, False);
+    XSetErrorHandler(previous);
+}
+
 bool X11Display::sync() {
     if (lost_) return false;
     XSync(display_, False);

@@ -3,6 +3,7 @@
 // are counted instead of aborting.
 #pragma once
 
+#include <functional>
 #include <string>
 
 typedef struct _XDisplay Display;
@@ -26,6 +27,10 @@ public:
     bool lost() const { return lost_; }
     // Whether a window of that id exists on the display.
     bool windowExists(unsigned long window) const;
+    // Runs `requests` with protocol errors ignored and waits until the server has done them: for the
+    // teardown of a window its parent's owner may already have destroyed, without touching the handler
+    // the rest of the process relies on.
+    void ignoringErrors(const std::function<void()>& requests);
     // A round trip: every request sent is done and every event it caused is queued; false when lost.
     bool sync();
 
