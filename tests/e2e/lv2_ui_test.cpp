@@ -2,6 +2,7 @@
 // it: inside a parent window, with the plug-in's side of the atom messages played by the test. The
 // editor opens once the state has come, shows the PNG pixels of `modhost gui --restore` for the same
 // pins, and a drag by the real pointer sends the nodes and stage texts that modhost's scripted drag prints.
+#include <cairo.h>
 #include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 #include <gmock/gmock.h>
@@ -199,7 +200,10 @@ private:
 
 // The UI's text left fontconfig's caches behind in this process, as in any host; they go at the end.
 class FontCaches : public ::testing::Environment {
-    void TearDown() override { FcFini(); }
+    void TearDown() override {
+        cairo_debug_reset_static_data();
+        FcFini();
+    }
 };
 const auto* const fontCaches = ::testing::AddGlobalTestEnvironment(new FontCaches);
 
