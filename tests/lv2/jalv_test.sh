@@ -27,7 +27,8 @@ if [ "$sanitized" = ON ]; then
               ASAN_OPTIONS=detect_leaks=0)
 fi
 
-jackd -n "$server" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
+# No real-time scheduling: CI machines and containers seldom grant it.
+jackd -r -n "$server" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
 jackd_pid=$!
 for _ in $(seq 50); do
   jack_lsp -s "$server" >/dev/null 2>&1 && break
