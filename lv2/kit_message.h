@@ -1,5 +1,5 @@
-// A data block of the kit (a four-character id and its bytes) as an atom object, the one form both the
-// plug-in (notify port) and a UI (control port) write it in.
+// The atom objects plug-in and UI exchange, written and read in one form on both sides: a data block of
+// the kit (a four-character id and its bytes), and the property and value of a patch:Set.
 #pragma once
 
 #include <lv2/atom/forge.h>
@@ -21,6 +21,17 @@ inline void forgeKitMessage(LV2_Atom_Forge& forge, const Uris& uris, uint32_t id
     lv2_atom_forge_atom(&forge, count, uris.atomChunk);
     if (count > 0) lv2_atom_forge_write(&forge, data, count);
     lv2_atom_forge_pop(&forge, &frame);
+}
+
+// The property and value of a patch:Set object; false when either is missing or the property is no URID.
+inline bool readPatchSet(const LV2_Atom_Object* object, const Uris& uris, LV2_URID& key,
+                         const LV2_Atom*& value) {
+    const LV2_Atom* property = nullptr;
+    value = nullptr;
+    lv2_atom_object_get(object, uris.patchProperty, &property, uris.patchValue, &value, 0);
+    if (property == nullptr || value == nullptr || property->type != uris.atomUrid) return false;
+    key = reinterpret_cast<const LV2_Atom_URID*>(property)->body;
+    return true;
 }
 
 // The id and bytes of a kit message object; false when it carries no id. `data` is null without bytes.

@@ -81,11 +81,9 @@ void PluginInstance::readObject(uint32_t frame, const LV2_Atom_Object* object) {
         return;
     }
     if (object->body.otype == uris_.patchSet) {
-        const LV2_Atom* property = nullptr;
+        LV2_URID key = 0;
         const LV2_Atom* value = nullptr;
-        lv2_atom_object_get(object, uris_.patchProperty, &property, uris_.patchValue, &value, 0);
-        if (property == nullptr || value == nullptr || property->type != uris_.atomUrid) return;
-        const LV2_URID key = reinterpret_cast<const LV2_Atom_URID*>(property)->body;
+        if (!readPatchSet(object, uris_, key, value)) return;
         const auto found = std::find(pinKeys_.begin(), pinKeys_.end(), key);
         if (found == pinKeys_.end()) return;
         const auto pin = static_cast<int32_t>(found - pinKeys_.begin());
