@@ -4,6 +4,7 @@
 #include <lv2/options/options.h>
 #include <lv2/parameters/parameters.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "errors.h"
@@ -27,6 +28,10 @@ constexpr std::chrono::seconds stateWait{3};
 // The editor's data block with the audio object's sample rate ("open", four characters little-endian).
 constexpr uint32_t rateMessage = 0x6E65706F;
 constexpr int32_t defaultWidth = 400, defaultHeight = 200;
+// The button strip under the panel.
+constexpr int32_t stripHeight = 18;
+constexpr int32_t buttonWidth = 56, buttonGap = 4;
+constexpr uint32_t stripColour = 0x303030, buttonColour = 0x646464, labelColour = 0xFFFFFF;
 // The size given to text pins in the store: what a nodes text needs, with room to spare.
 constexpr size_t textRoom = 4096;
 
@@ -90,15 +95,22 @@ bool PluginUi::build(LV2UI_Write_Function write, LV2UI_Controller controller,
         keys_[at] = map_->map(map_->handle, uri.c_str());
         awaited_[at] = true;
     }
+    // The GUI object's own on/off pins that neither a port nor the state carries are its buttons.
+    for (const ModulePin& pin : pins_)
+        if (pin.kind == SE_KIND_BOOL && (pin.flags & SE_PIN_GUI) != 0 &&
+            layout_.routes[static_cast<size_t>(pin.index)] == PinRoute::none)
+            buttons_.push_back(pin.index);
 
     gui_ = makeModule(0, SE_PLUG_GUI, &PluginUi::callback, this);
     if (gui_ == nullptr) return false;
     const int32_t width = requestedWidth_ > 0 ? requestedWidth_ : defaultWidth;
     const int32_t height = requestedHeight_ > 0 ? requestedHeight_ : defaultHeight;
     panel_ = SEPanelInfo{width, height, this};
+    const int32_t windowHeight = height + (buttons_.empty() ? 0 : stripHeight);
     PanelWindow::Client& client = *this;
-    window_ = std::make_unique<PanelWindow>(*display_, parent, width, height, "Korvelle editor", client);
-    if (resize_ != nullptr) resize_->ui_resize(resize_->handle, width, height);
+    window_ =
+        std::make_unique<PanelWindow>(*display_, parent, width, windowHeight, "Korvelle editor", client);
+    if (resize_ != nullptr) resize_->ui_resize(resize_->handle, width, windowHeight);
     waitingSince_ = std::chrono::steady_clock::now();
     requestState();
     return true;
@@ -153,6 +165,7 @@ std::unique_ptr<CairoCanvas> PluginUi::paint(int32_t width, int32_t height) {
     auto canvas = std::make_unique<CairoCanvas>(width, height, trace_, 0);
     SEDrawingTable* table = canvas->table();
     if (opened_) gui_->guiDispatch(gui_, SE_GUI_EV_PAINT, 0, reinterpret_cast<intptr_t>(table), &panel_, 0);
+    paintButtons(table, width, height);
     const std::string text =
         opened_ ? notice_ : (notice_.empty() ? "Waiting for the plug-in's settings..." : notice_);
     if (!text.empty()) {
@@ -178,12 +191,63 @@ void PluginUi::mouse(int32_t event, int32_t x, int32_t y, int32_t keys) {
         notice_.clear();
         window_->invalidate();
     }
+    // The strip's buttons take presses the editor does not hold the mouse for; a drag from the panel
+    // into the strip stays the editor's.
+    if (!captured_ && (y >= panel_.height || pressedButton_ >= 0)) {
+        if (event == SE_GUI_EV_MOUSE_DOWN) pressedButton_ = buttonAt(x, y);
+        if (event == SE_GUI_EV_MOUSE_UP) {
+            const int32_t button = pressedButton_;
+            pressedButton_ = -1;
+            if (button >= 0 && buttonAt(x, y) == button) press(buttons_[static_cast<size_t>(button)]);
+        }
+        return;
+    }
     gui_->guiDispatch(gui_, event, x, y, &panel_, keys);
 }
 
 void PluginUi::resized(int32_t width, int32_t height) {
     panel_.width = width;
-    panel_.height = height;
+    panel_.height = std::max(1, height - (buttons_.empty() ? 0 : stripHeight));
+}
+
+void PluginUi::paintButtons(SEDrawingTable* table, int32_t width, int32_t height) const {
+    if (buttons_.empty()) return;
+    const SEDrawObject strip = table->createSolidBrush(table->context, stripColour);
+    const SEDrawObject face = table->createSolidBrush(table->context, buttonColour);
+    const SEDrawRect all{0, panel_.height, width, height};
+    table->fillRect(table->context, &all, strip);
+    const SEDrawObject font = table->createFont(table->context, "Arial", -11);
+    const SEDrawObject oldFont = table->selectObject(table->context, font);
+    table->setTextColor(table->context, labelColour);
+    table->setBkMode(table->context, SE_BK_TRANSPARENT);
+    for (size_t i = 0; i < buttons_.size(); ++i) {
+        const int32_t left = buttonGap + static_cast<int32_t>(i) * (buttonWidth + buttonGap);
+        const SEDrawRect button{left, panel_.height + 2, left + buttonWidth, panel_.height + stripHeight - 2};
+        table->fillRect(table->context, &button, face);
+        const std::string label = pins_[static_cast<size_t>(buttons_[i])].name + "...";
+        table->textOut(table->context, left + 6, panel_.height + 3, label.c_str(),
+                       static_cast<int32_t>(label.size()));
+    }
+    table->selectObject(table->context, oldFont);
+    table->deleteObject(table->context, font);
+    table->deleteObject(table->context, face);
+    table->deleteObject(table->context, strip);
+}
+
+int32_t PluginUi::buttonAt(int32_t x, int32_t y) const {
+    if (y < panel_.height + 2 || y >= panel_.height + stripHeight - 2 || x < buttonGap) return -1;
+    const int32_t slot = (x - buttonGap) / (buttonWidth + buttonGap);
+    const int32_t within = (x - buttonGap) % (buttonWidth + buttonGap);
+    return slot < static_cast<int32_t>(buttons_.size()) && within < buttonWidth ? slot : -1;
+}
+
+void PluginUi::press(int32_t pin) {
+    // A button's press and release, as a host's panel sends them: the editor acts on the release.
+    PinValue value = store_[pin];
+    value.number = 1;
+    setByGui(pin, value);
+    value.number = 0;
+    setByGui(pin, value);
 }
 
 void PluginUi::setByGui(int32_t pin, const PinValue& value) {

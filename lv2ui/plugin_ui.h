@@ -58,6 +58,11 @@ private:
     void requestState();
     void received(int32_t pin, const lv2adapter::PinValue& value);
     void openEditorWhenReady();
+    // The strip of buttons under the panel: the GUI object's button pins (Load, Save), which a host's
+    // panel would show beside the editor. Returns the button at (x, y), or -1.
+    void paintButtons(SEDrawingTable* table, int32_t width, int32_t height) const;
+    int32_t buttonAt(int32_t x, int32_t y) const;
+    void press(int32_t pin);
     void deliver(uint32_t id, const void* data, int32_t size);
 
     std::unique_ptr<CairoCanvas> paint(int32_t width, int32_t height) override;
@@ -84,6 +89,8 @@ private:
     SEPlug* gui_ = nullptr;
     SEPanelInfo panel_{};
     int32_t requestedWidth_ = 0, requestedHeight_ = 0;
+    std::vector<int32_t> buttons_;  // declaration indexes of the button pins, left to right
+    int32_t pressedButton_ = -1;
     bool opened_ = false;
     bool captured_ = false;
     int depth_ = 0;

@@ -37,9 +37,9 @@ intptr_t PluginUi::answer(int32_t opcode, int32_t index, intptr_t value, void* p
             requestedWidth_ = index;
             requestedHeight_ = static_cast<int32_t>(value);
             if (window_ != nullptr) {
-                window_->requestSize(requestedWidth_, requestedHeight_);
-                if (resize_ != nullptr)
-                    resize_->ui_resize(resize_->handle, requestedWidth_, requestedHeight_);
+                const int32_t height = requestedHeight_ + (window_->height() - panel_.height);
+                window_->requestSize(requestedWidth_, height);
+                if (resize_ != nullptr) resize_->ui_resize(resize_->handle, requestedWidth_, height);
             }
             return 0;
         case SE_GUI_SET_PIN_TEXT: {

@@ -28,6 +28,7 @@ namespace {
 
 using ::testing::HasSubstr;
 using Clock = std::chrono::steady_clock;
+constexpr int buttonStrip = 18;  // the UI's Load and Save buttons under the panel
 
 // A program the test runs beside it, its output in a file, ended at the end of the test.
 class Program {
@@ -143,8 +144,10 @@ protected:
 
     bool shows(unsigned long window, const std::string& png) const {
         const Picture picture = readPng(path(png));
+        // The panel only: the button strip under it is the UI's own.
         return waitFor([&] {
-            return pictureDifference(client_->pixels(window), client_->geometry(window).width, picture)
+            const int width = client_->geometry(window).width;
+            return pictureDifference(topRows(client_->pixels(window), width, picture.height), width, picture)
                 .empty();
         });
     }
@@ -167,10 +170,12 @@ TEST_F(JalvUiTest, ADragInJalvReachesThePluginAndASavedSessionReopensWithItsShap
     const unsigned long window = editorWindow();
     ASSERT_NE(window, 0u) << slurp(path("jalv1.log"));
     settled(window);
-    // The editor asks for 100 x 60; jalv's window may give it a little more. The panel follows.
-    const XTestClient::Geometry at = client_->geometry(window);
+    // The editor asks for 100 x 60 (with the button strip under it); jalv's window may give it a little
+    // more. The panel follows.
+    XTestClient::Geometry at = client_->geometry(window);
     EXPECT_GE(at.width, 100);
-    EXPECT_GE(at.height, 60);
+    EXPECT_GE(at.height, 60 + buttonStrip);
+    at.height -= buttonStrip;  // the panel
     // Node 4 of the new shape sits 40% across at the bottom edge; the drag takes it up and right.
     const int x = at.width * 40 / 100, y = at.height - 3;
     const std::string drag = "down " + std::to_string(x) + " " + std::to_string(y) + " left\nmove " +

@@ -15,6 +15,8 @@
 #include <lv2/urid/urid.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -34,6 +36,7 @@ using ::testing::HasSubstr;
 
 const char* const pluginUri = "https://quorvanta.example/lv2/korvelle";
 constexpr uint32_t controlPort = 6;
+constexpr int buttonStrip = 18;  // the Load and Save buttons under the panel
 
 struct StatePin {
     const char* name;  // as modhost names it
@@ -236,11 +239,16 @@ protected:
         auto host = std::make_unique<UiHost>(parent, 44100.0f);
         EXPECT_NE(host->descriptor(), nullptr) << dlerror();
         if (host->descriptor() == nullptr || !host->open()) return nullptr;
-        client_->resize(host->window(), 400, 200);
+        client_->resize(host->window(), 400, 200 + buttonStrip);
         for (uint32_t port : {2u, 3u, 4u}) host->control(port, 0.0f);
         for (const StatePin& pin : session) host->announce(pin);
         host->idle();
         return host;
+    }
+
+    // The panel's pixels, above the button strip.
+    std::vector<uint32_t> panelPixels(unsigned long window) const {
+        return topRows(client_->pixels(window), 400, 200);
     }
 
     void drag(unsigned long window, const std::vector<std::pair<int, int>>& points) const {
@@ -260,7 +268,8 @@ TEST_F(Lv2UiTest, TheEditorOpensOnTheAnnouncedStateAndADragSendsWhatModhostPrint
     const unsigned long parent = client_->createWindow(500, 300);
     UiHost waiting(parent, 44100.0f);
     ASSERT_TRUE(waiting.open());
-    EXPECT_EQ(waiting.lastResize(), std::make_pair(100, 60)) << "the first size is the editor's SetPanelSize";
+    EXPECT_EQ(waiting.lastResize(), std::make_pair(100, 60 + buttonStrip))
+        << "the first size is the editor's SetPanelSize, with the button strip under it";
     EXPECT_TRUE(waiting.askedForState());
     waiting.idle();
     EXPECT_TRUE(waiting.sentTexts().empty()) << "nothing is sent before the state has come";
@@ -269,11 +278,11 @@ TEST_F(Lv2UiTest, TheEditorOpensOnTheAnnouncedStateAndADragSendsWhatModhostPrint
     const std::vector<StatePin> session = adsrSession();
     auto host = openUi(parent, session);
     ASSERT_NE(host, nullptr);
-    const std::vector<uint32_t> opened = client_->pixels(host->window());
+    const std::vector<uint32_t> opened = panelPixels(host->window());
     // Node 2 of the ADSR at (84, 80) on a 400 x 200 panel, dragged up and right.
     drag(host->window(), {{84, 80}, {90, 70}, {101, 52}});
     host->idle();
-    const std::vector<uint32_t> dragged = client_->pixels(host->window());
+    const std::vector<uint32_t> dragged = panelPixels(host->window());
     const std::map<std::string, std::string> sent = host->sentTexts();
     host->close();
 
@@ -292,12 +301,45 @@ TEST_F(Lv2UiTest, TheEditorOpensOnTheAnnouncedStateAndADragSendsWhatModhostPrint
         if (sent.count(pin.key) != 0) pin.value = sent.at(pin.key);
     auto restored = openUi(parent, saved);
     ASSERT_NE(restored, nullptr);
-    const std::vector<uint32_t> reopened = client_->pixels(restored->window());
+    const std::vector<uint32_t> reopened = panelPixels(restored->window());
     restored.reset();
     // Read only now: reading a PNG resets cairo's caches, which a live UI still uses.
     EXPECT_EQ(pictureDifference(opened, 400, readPng(path("opened.png"))), "");
     EXPECT_EQ(pictureDifference(dragged, 400, readPng(path("dragged.png"))), "");
     EXPECT_EQ(pictureDifference(reopened, 400, readPng(path("dragged.png"))), "");
+}
+
+// The Load button under the panel runs the editor's load through the desktop's file chooser (a stand-in
+// zenity here); without any chooser the panel says so and nothing waits.
+TEST_F(Lv2UiTest, TheLoadButtonOpensTheDesktopChooser) {
+    std::ofstream(path("save.txt")) << "pin nodes=(0,0)(0.2,10)(3,5)(6,0)(7,0)(8,0)(9,0)(10,0)(11,0)\n"
+                                       "dialog shape.qv8\npin Save=1\npin Save=0\n";
+    ASSERT_EQ(run({"gui", KORVELLE_PATH, "--script", "save.txt"}).status, 0);
+    std::ofstream(path("load.txt")) << "dialog shape.qv8\npin Load=1\npin Load=0\nprint nodes\n";
+    const ModhostResult loaded = run({"gui", KORVELLE_PATH, "--script", "load.txt"});
+    ASSERT_EQ(loaded.status, 0) << loaded.err;
+
+    std::filesystem::create_directory(path("bin"));
+    std::ofstream(path("bin/zenity")) << "#!/bin/sh\nprintf '%s\\n' '" << path("shape.qv8") << "'\n";
+    std::filesystem::permissions(path("bin/zenity"), std::filesystem::perms::owner_all);
+    std::filesystem::create_directory(path("empty"));
+    const std::string oldPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    const unsigned long parent = client_->createWindow(500, 300);
+    for (const std::string& folder : {path("empty"), path("bin")}) {
+        auto host = openUi(parent, adsrSession());
+        ASSERT_NE(host, nullptr);
+        setenv("PATH", folder.c_str(), 1);
+        drag(host->window(), {{20, 200 + buttonStrip / 2}});  // a click on the first button, Load
+        host->idle();
+        setenv("PATH", oldPath.c_str(), 1);
+        const std::map<std::string, std::string> sent = host->sentTexts();
+        if (folder == path("bin")) {
+            ASSERT_EQ(sent.count("nodes"), 1u);
+            EXPECT_EQ("nodes=" + sent.at("nodes") + "\n", loaded.out);
+        } else {
+            EXPECT_EQ(sent.count("nodes"), 0u) << "nothing was loaded";
+        }
+    }
 }
 
 // A host that destroys its window before it lets the UI go: the UI asks to be closed on its next idle

@@ -1,6 +1,8 @@
 // Comparing a window's pixels with a PNG painting.
 #include "picture_difference.h"
 
+#include <algorithm>
+
 std::string pictureDifference(const std::vector<uint32_t>& window, int width, const Picture& png) {
     if (png.width == 0) return "the PNG could not be read";
     if (window.size() != png.pixels.size() || width != png.width)
@@ -12,4 +14,9 @@ std::string pictureDifference(const std::vector<uint32_t>& window, int width, co
     if (differing == 0) return "";
     return std::to_string(differing) + " pixels differ, first at (" + std::to_string(first % png.width) +
            ", " + std::to_string(first / png.width) + ")";
+}
+
+std::vector<uint32_t> topRows(const std::vector<uint32_t>& pixels, int width, int rows) {
+    const size_t count = std::min(pixels.size(), static_cast<size_t>(width) * static_cast<size_t>(rows));
+    return std::vector<uint32_t>(pixels.begin(), pixels.begin() + static_cast<std::ptrdiff_t>(count));
 }

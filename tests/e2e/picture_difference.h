@@ -9,3 +9,6 @@
 #include "png_pictures.h"
 
 std::string pictureDifference(const std::vector<uint32_t>& window, int width, const Picture& png);
+
+// The first `rows` rows of a window's pixels (the panel above a UI's button strip).
+std::vector<uint32_t> topRows(const std::vector<uint32_t>& pixels, int width, int rows);
