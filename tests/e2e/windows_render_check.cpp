@@ -63,6 +63,10 @@ std::string windowsRenderDifference(const std::vector<std::string>& arguments, c
         if (argument == "--json") continue;
         if ((argument == "-o" || argument == "--output") && hasValue) {
             linuxWav = inFolder(arguments[++i], folder);
+            // A FIFO or a device holds no file to compare (and reading a FIFO would wait for a writer).
+            std::error_code error;
+            if (std::filesystem::exists(linuxWav, error) && !std::filesystem::is_regular_file(linuxWav, error))
+                return {};
             argv.insert(argv.end(), {argument, windowsWav});
         } else if (argument == "--trace" && hasValue) {
             argv.insert(argv.end(), {argument, windowsTrace});

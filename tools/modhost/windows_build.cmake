@@ -39,6 +39,10 @@ add_executable(modhost
   gui/gui_command.cpp
   gui/gui_help_text.cpp
   gui/gui_dialogs.cpp
+  gui/gui_events.cpp
+  gui/gui_take.cpp
+  gui/gui_console.cpp
+  gui/gui_window_unavailable.cpp
   validate/validate_help_text.cpp
   plot/plot_options.cpp
   plot/plot_help_text.cpp

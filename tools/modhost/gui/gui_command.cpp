@@ -98,7 +98,7 @@ std::string windowIdText(unsigned long id) {
 }
 
 // The window's title: the module's file name.
-std::string windowTitle(const Library& library) {
+[[maybe_unused]] std::string windowTitle(const Library& library) {
     const std::string& path = library.path();
     return path.substr(path.find_last_of('/') + 1) + " - modhost";
 }
@@ -177,6 +177,7 @@ int runGuiCommand(const std::vector<std::string>& arguments) {
     }
     std::cout.flush();
     bool displayLost = false;
+#if !defined(_WIN32)
     if (display && !events.closed()) {
         WindowSession session(
             *display, gui, audio, events, trace, console ? &*console : nullptr,
@@ -187,6 +188,7 @@ int runGuiCommand(const std::vector<std::string>& arguments) {
         displayLost = display->lost();
         if (displayLost) std::cerr << "modhost: the X display went away; the session ends\n";
     }
+#endif
     dialogs.noteUnusedAnswers();
 
     std::vector<std::unique_ptr<OutputFile>> pictureFiles;
