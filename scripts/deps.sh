@@ -14,6 +14,8 @@ packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-
 packages+=(clang libclang-rt-dev)
 # The LV2 plug-ins and their tests: headers, lilv, the validators, lv2info/lv2apply/lv2bench, jalv and JACK.
 packages+=(lv2-dev liblilv-dev lilv-utils sordi jalv jackd2)
+# A take recorded and saved by the GTK jalv: an X server of the test's own and xdotool to work the window.
+packages+=(xvfb xdotool)
 
 # A locale with a decimal comma lets the tests show that no text reader or writer follows the locale.
 ensure_comma_locale() {
