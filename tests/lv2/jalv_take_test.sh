@@ -5,10 +5,9 @@
 # JACK's example client feeds X In and Y In, then File > Save (Ctrl+S) into a state folder. A second jalv
 # loads that folder with -l, plays the take (captured from its X Out with jack_rec) and saves it again:
 # the take's bytes must be the same in both folders.
-# Usage: jalv_take_test.sh BUILD_DIR [SANITIZED]
+# Usage: jalv_take_test.sh BUILD_DIR (of a build without sanitizers: GTK does not start with them)
 set -euo pipefail
 build=$(cd "$1" && pwd)
-sanitized=${2:-OFF}
 uri=https://morvane.example/lv2/miravent
 export LV2_PATH=$build/lv2
 for tool in Xvfb xdotool jalv.gtk3 jackd jack_simple_client jack_rec sox; do
@@ -45,17 +44,11 @@ fail() {
   for log in "$work"/*.out; do [ -f "$log" ] && { echo "--- $log" >&2; grep -v dconf "$log" | tail -20 >&2; }; done
   exit 1
 }
-# Waits up to about five seconds for a command to succeed.
+# Waits up to about 20 seconds (GTK starts slowly on a loaded machine) for a command to succeed.
 wait_for() {
-  for _ in $(seq 50); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+  for _ in $(seq 200); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
   return 1
 }
-
-client_env=()
-if [ "$sanitized" = ON ]; then
-  client_env=(env "LD_PRELOAD=$(gcc -print-file-name=libasan.so) $(gcc -print-file-name=libubsan.so)"
-              ASAN_OPTIONS=detect_leaks=0)
-fi
 
 # An X server on a free display, told by Xvfb itself.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
@@ -72,7 +65,7 @@ wait_for jack_lsp -s "$server" || fail "jackd did not start: $(cat "$work/jackd.
 # given, in the work folder, where its save dialog opens; sets `window` to its window.
 start_jalv() {
   local name=$1; shift
-  (cd "$work" && exec "${client_env[@]}" jalv.gtk3 --jack-name "$name" "$@" "$uri") >"$work/$name.out" 2>&1 &
+  (cd "$work" && exec jalv.gtk3 --jack-name "$name" "$@" "$uri") >"$work/$name.out" 2>&1 &
   pids+=($!)
   wait_for jack_lsp "$name:x_out" || fail "jalv $name has no JACK ports"
   wait_for xdotool search --onlyvisible --name '^Miravent$' || fail "jalv $name shows no window"
