@@ -101,11 +101,11 @@ jack_connect feed:output1 recorder:x_in
 jack_connect feed:output2 recorder:y_in
 # Record is the first control of the window and has the focus: space presses and releases it.
 xdotool key space
-sleep 0.1
+sleep 0.3
 xdotool key space  # released: recording starts
 sleep 1
 xdotool key space
-sleep 0.1
+sleep 0.3
 xdotool key space  # released: recording stops
 sleep 0.2
 save_state recorded

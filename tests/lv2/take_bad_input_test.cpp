@@ -105,7 +105,23 @@ TEST_F(TakeBadInput, SaveIntoAMissingFolderIsLoggedAndKeepsTheTake) {
     host.setControl("save", 0.0f);
     host.run(64, {});
     host.runWorker();
-    EXPECT_NE(host.logText().find("saving the file failed"), std::string::npos) << host.logText();
+    EXPECT_NE(host.logText().find("saving the file failed: No such file or directory"), std::string::npos)
+        << host.logText();
+    EXPECT_EQ(take(host), recorded);
+}
+
+TEST_F(TakeBadInput, OddRunsAndUnconnectedPortsKeepTheTake) {
+    LilvHost host(uri, {44100.0, 256, 128, true});
+    ASSERT_TRUE(host.ready());
+    const std::string recorded = recordedState(host).at(key("data")).second;
+    host.disconnect("x_in");
+    host.disconnect("x_out");
+    host.run(0, {});
+    host.run(3000, {});  // more than the 256 the host promised
+    host.deactivate();
+    EXPECT_NE(host.logText().find("run was called with 0 samples"), std::string::npos) << host.logText();
+    EXPECT_NE(host.logText().find("more samples than the maximum block length"), std::string::npos);
+    EXPECT_NE(host.logText().find("was not connected during run"), std::string::npos);
     EXPECT_EQ(take(host), recorded);
 }
 
