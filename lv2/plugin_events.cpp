@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kit_message.h"
 #include "plugin_instance.h"
 
 namespace lv2adapter {
@@ -80,11 +81,9 @@ void PluginInstance::readObject(uint32_t frame, const LV2_Atom_Object* object) {
         return;
     }
     if (object->body.otype == uris_.patchSet) {
-        const LV2_Atom* property = nullptr;
+        LV2_URID key = 0;
         const LV2_Atom* value = nullptr;
-        lv2_atom_object_get(object, uris_.patchProperty, &property, uris_.patchValue, &value, 0);
-        if (property == nullptr || value == nullptr || property->type != uris_.atomUrid) return;
-        const LV2_URID key = reinterpret_cast<const LV2_Atom_URID*>(property)->body;
+        if (!readPatchSet(object, uris_, key, value)) return;
         const auto found = std::find(pinKeys_.begin(), pinKeys_.end(), key);
         if (found == pinKeys_.end()) return;
         const auto pin = static_cast<int32_t>(found - pinKeys_.begin());
@@ -115,22 +114,10 @@ void PluginInstance::readObject(uint32_t frame, const LV2_Atom_Object* object) {
         repeatMessages_ = true;
         return;
     }
-    if (object->body.otype == uris_.message) {
-        const LV2_Atom* id = nullptr;
-        const LV2_Atom* data = nullptr;
-        lv2_atom_object_get(object, uris_.messageId, &id, uris_.messageData, &data, 0);
-        if (id == nullptr || id->type != uris_.atomInt) return;
-        slot = {frame,
-                TimedEvent::Kind::message,
-                0.0,
-                -1,
-                nullptr,
-                0,
-                static_cast<uint32_t>(reinterpret_cast<const LV2_Atom_Int*>(id)->body)};
-        if (data != nullptr && data->size > 0) {
-            slot.data = LV2_ATOM_BODY_CONST(data);
-            slot.size = data->size;
-        }
+    uint32_t id = 0, count = 0;
+    const void* data = nullptr;
+    if (object->body.otype == uris_.message && readKitMessage(object, uris_, id, data, count)) {
+        slot = {frame, TimedEvent::Kind::message, 0.0, -1, data, count, id};
         ++eventCount_;
     }
 }
@@ -161,11 +148,13 @@ uint32_t PluginInstance::notifyRoom() {
 }
 
 void PluginInstance::writeParameters() {
-    // A patch:Set of every parameter on the notify port, so that a host shows what a restore, a preset or
-    // the GUI object set.
+    // A patch:Set of every pin kept in the state on the notify port: the parameters, so that a host shows
+    // what a restore, a preset or the GUI object set, and the editor's own pins (the shape), so that a UI
+    // opens on the session's shape.
     announceParameters_ = false;
-    for (int32_t index : layout_.parameters) {
-        const ModulePin& pin = pins_[static_cast<size_t>(index)];
+    for (const ModulePin& pin : pins_) {
+        const int32_t index = pin.index;
+        if (layout_.routes[static_cast<size_t>(index)] != PinRoute::state) continue;
         const PinValue& value = store_[index];
         // Room for the event header, the object, two properties and the value, padded.
         const size_t needed = 96 + value.text.size();
@@ -192,14 +181,7 @@ void PluginInstance::writeNotifyMessage(uint32_t id, int32_t byteCount, const vo
     const uint32_t count = byteCount > 0 && data != nullptr ? static_cast<uint32_t>(byteCount) : 0;
     if (notifyRoom() < 96 + static_cast<size_t>(count)) return;
     lv2_atom_forge_frame_time(&forge_, 0);
-    LV2_Atom_Forge_Frame frame;
-    lv2_atom_forge_object(&forge_, &frame, 0, uris_.message);
-    lv2_atom_forge_key(&forge_, uris_.messageId);
-    lv2_atom_forge_int(&forge_, static_cast<int32_t>(id));
-    lv2_atom_forge_key(&forge_, uris_.messageData);
-    lv2_atom_forge_atom(&forge_, count, uris_.atomChunk);
-    if (count > 0) lv2_atom_forge_write(&forge_, data, count);
-    lv2_atom_forge_pop(&forge_, &frame);
+    forgeKitMessage(forge_, uris_, id, data, count);
     notify_->atom.size += static_cast<uint32_t>(forge_.offset);
 }
 

@@ -133,7 +133,9 @@ LV2_State_Status PluginInstance::restore(LV2_State_Retrieve_Function retrieve, L
     }
     // Without data of its own in the state, the module reads the file the session names.
     if (!pendingDataDue_ && pathPin_ >= 0 && !store_[pathPin_].text.empty()) pendingPathDue_ = true;
-    if (!moduleActivated_) restoredBeforeActivate_ = true;
+    // A restore that carried none of the pins (a host's default state of port values only, as jalv applies
+    // to every new instance) leaves the editor to open as new and write its starting values.
+    if (!moduleActivated_ && !changed.empty()) restoredBeforeActivate_ = true;
     applyDataOrPath();
     if (editor_) editor_->report(changed);
     startEventsDue_ = true;

@@ -184,13 +184,15 @@ BundleTexts writeBundle(const std::string& moduleName, const std::string& about,
         out << "<" << profile.uri << "#group_" << group.symbol << ">\n    a pg:Group , "
             << (group.input ? "pg:InputGroup" : "pg:OutputGroup") << " ;\n    lv2:symbol "
             << quoted(group.symbol) << " ;\n    rdfs:label " << quoted(group.label) << " .\n\n";
+    // The worker loads a path parameter's file and runs the headless editor on settings set while running.
+    const bool usesWorker = profile.pathPin != nullptr || profile.headlessEditor;
     out << plugin << "\n    a lv2:Plugin , lv2:" << profile.pluginClass << " ;\n"
         << "    doap:name " << quoted(moduleName) << " ;\n"
         << "    rdfs:comment " << quoted(about) << " ;\n"
         << "    lv2:optionalFeature lv2:hardRTCapable , urid:map , log:log , opts:options"
-        << (profile.pathPin != nullptr ? " , work:schedule" : "") << " ;\n"
+        << (usesWorker ? " , work:schedule" : "") << " ;\n"
         << "    opts:supportedOption bufsz:maxBlockLength , bufsz:nominalBlockLength ;\n"
-        << "    lv2:extensionData state:interface" << (profile.pathPin != nullptr ? " , work:interface" : "");
+        << "    lv2:extensionData state:interface" << (usesWorker ? " , work:interface" : "");
     for (const ModulePin& pin : pins)
         if (isParameter(pin, layout)) out << " ;\n    patch:writable " << pinUri(profile, layout, pin.index);
     out << " ;\n    lv2:port\n";

@@ -12,6 +12,8 @@ packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-
 # The fuzz preset: clang with libFuzzer and the sanitizer runtimes (a recommendation of clang's, which
 # --no-install-recommends leaves out).
 packages+=(clang libclang-rt-dev)
+# modhost gui --window and its tests: Xlib, the XTest extension, and Xvfb for an X server of their own.
+packages+=(libx11-dev libxtst-dev xvfb)
 # The LV2 plug-ins and their tests: headers, lilv, the validators, lv2info/lv2apply/lv2bench, jalv and JACK.
 packages+=(lv2-dev liblilv-dev lilv-utils sordi jalv jackd2)
 # A take recorded and saved by the GTK jalv: an X server of the test's own and xdotool to work the window.

@@ -41,13 +41,14 @@ case $check in
     expect https://morvane.example/lv2/miravent x_in y_in record play speed start_rec_on_move beats_to_stop start_adj \
       end_adj loop save x_out y_out rec_indicator control notify
     expect https://morvane.example/lv2/sorbelin input on_off output
-    lv2info https://quorvanta.example/lv2/korvelle | grep -q "Rhythmic gate" || fail "Korvelle's presets are not listed"
+    # grep reads to the end (no -q): an early exit would end the writer with SIGPIPE, which pipefail counts.
+    lv2info https://quorvanta.example/lv2/korvelle | grep "Rhythmic gate" >/dev/null || fail "Korvelle's presets are not listed"
     # lv2info does not list parameters: the Turtle itself must declare File Name a writable path.
     sordi "$build/lv2/Miravent.lv2/miravent_lv2.ttl" 2>/dev/null |
-      grep -q '<https://morvane.example/lv2/miravent> <http://lv2plug.in/ns/ext/patch#writable> <https://morvane.example/lv2/miravent#file_name>' ||
+      grep '<https://morvane.example/lv2/miravent> <http://lv2plug.in/ns/ext/patch#writable> <https://morvane.example/lv2/miravent#file_name>' >/dev/null ||
       fail "Miravent's File Name is no writable parameter"
     sordi "$build/lv2/Miravent.lv2/miravent_lv2.ttl" 2>/dev/null |
-      grep -q '<https://morvane.example/lv2/miravent#file_name> <http://www.w3.org/2000/01/rdf-schema#range> <http://lv2plug.in/ns/ext/atom#Path>' ||
+      grep '<https://morvane.example/lv2/miravent#file_name> <http://www.w3.org/2000/01/rdf-schema#range> <http://lv2plug.in/ns/ext/atom#Path>' >/dev/null ||
       fail "Miravent's File Name is no path"
     ;;
   apply)

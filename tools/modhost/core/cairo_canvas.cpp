@@ -5,6 +5,7 @@
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -76,6 +77,12 @@ std::string latin1ToUtf8(const char* text, int32_t length) {
     return utf8;
 }
 
+// COLORREF is 0x00BBGGRR; a cairo RGB24 pixel is 0x00RRGGBB in native order.
+uint32_t nativePixel(uint32_t colour) {
+    const uint32_t red = colour & 0xFF, green = (colour >> 8) & 0xFF, blue = (colour >> 16) & 0xFF;
+    return (red << 16) | (green << 8) | blue;
+}
+
 cairo_status_t appendPng(void* closure, const unsigned char* data, unsigned int length) {
     static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
     return CAIRO_STATUS_SUCCESS;
@@ -133,6 +140,11 @@ CairoCanvas::~CairoCanvas() {
     if (surface_ != nullptr) cairo_surface_destroy(surface_);
 }
 
+cairo_surface_t* CairoCanvas::picture() {
+    cairo_surface_mark_dirty(surface_);  // pixels were set directly in the surface's memory
+    return surface_;
+}
+
 std::string CairoCanvas::png() {
     cairo_surface_mark_dirty(surface_);
     std::string bytes;
@@ -169,9 +181,7 @@ void CairoCanvas::setPixel(int32_t x, int32_t y, uint32_t colour) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
     unsigned char* row = cairo_image_surface_get_data(surface_) +
                          static_cast<size_t>(y) * cairo_image_surface_get_stride(surface_);
-    // COLORREF is 0x00BBGGRR; a cairo RGB24 pixel is 0x00RRGGBB in native order.
-    const uint32_t red = colour & 0xFF, green = (colour >> 8) & 0xFF, blue = (colour >> 16) & 0xFF;
-    reinterpret_cast<uint32_t*>(row)[x] = (red << 16) | (green << 8) | blue;
+    reinterpret_cast<uint32_t*>(row)[x] = nativePixel(colour);
 }
 
 void CairoCanvas::fill(int64_t left, int64_t top, int64_t right, int64_t bottom, uint32_t colour) {
@@ -179,9 +189,14 @@ void CairoCanvas::fill(int64_t left, int64_t top, int64_t right, int64_t bottom,
     top = std::max<int64_t>(top, 0);
     right = std::min<int64_t>(right, width_);
     bottom = std::min<int64_t>(bottom, height_);
+    if (left >= right || top >= bottom) return;
+    // Row by row: a window-sized panel is filled on every paint of a drag.
+    unsigned char* data = cairo_image_surface_get_data(surface_);
+    const auto stride = static_cast<size_t>(cairo_image_surface_get_stride(surface_));
+    const uint32_t pixel = nativePixel(colour);
     for (int64_t y = top; y < bottom; ++y)
-        for (int64_t x = left; x < right; ++x)
-            setPixel(static_cast<int32_t>(x), static_cast<int32_t>(y), colour);
+        std::fill_n(reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride) + left, right - left,
+                    pixel);
 }
 
 void CairoCanvas::drawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {

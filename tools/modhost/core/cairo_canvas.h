@@ -26,6 +26,11 @@ public:
     void* deviceContext() { return &table_; }
     // The picture as PNG bytes; raises RunError when cairo cannot encode it.
     std::string png();
+    // The picture as a cairo RGB24 image surface, the same pixels png() encodes, for a window to show.
+    // It stays owned by the canvas.
+    cairo_surface_t* picture();
+    int32_t width() const { return width_; }
+    int32_t height() const { return height_; }
     // Reports in the trace what the module left behind: objects not deleted. Returns their count.
     int reportLeftovers();
     // Frees the font caches cairo and fontconfig keep for the process; call once no canvas is left.

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -12,11 +13,13 @@
 #include "audio_file.h"
 #include "commands.h"
 #include "errors.h"
+#include "gui_console.h"
 #include "gui_dialogs.h"
+#include "gui_events.h"
 #include "gui_host.h"
 #include "gui_options.h"
-#include "gui_render.h"
 #include "gui_script.h"
+#include "gui_window.h"
 #include "host_instance.h"
 #include "library.h"
 #include "output_file.h"
@@ -60,13 +63,22 @@ std::vector<StartValue> checkSets(const GuiOptions& options, const PinTable& pin
     return sets;
 }
 
+// What an event needs beyond its own line: -o for a render, files that are no folders, outputs for a take.
+void checkEvent(const ScriptEvent& event, const std::string& source, const GuiOptions& options,
+                const HostInstance& audio) {
+    const std::string where = source + " line " + std::to_string(event.line) + ": ";
+    if (event.kind == ScriptEvent::Kind::render && options.output.empty())
+        throw UsageError(where + "'render' needs -o OUT.wav");
+    if (event.kind == ScriptEvent::Kind::paint) refuseFolder(event.file, "the picture");
+    if (event.kind == ScriptEvent::Kind::take) {
+        if (audio.audioOutputs().empty()) throw UsageError(where + "the module has no audio output to take");
+        refuseFolder(event.file.empty() ? options.takePath : event.file, "the take");
+    }
+}
+
 void checkOutputs(const GuiOptions& options, const std::vector<ScriptEvent>& script,
                   const HostInstance& audio) {
-    for (const ScriptEvent& event : script) {
-        if (event.kind == ScriptEvent::Kind::render && options.output.empty())
-            throw UsageError("script line " + std::to_string(event.line) + ": 'render' needs -o OUT.wav");
-        if (event.kind == ScriptEvent::Kind::paint) refuseFolder(event.file, "the picture");
-    }
+    for (const ScriptEvent& event : script) checkEvent(event, "script", options, audio);
     if (!options.output.empty()) {
         refuseFolder(options.output, "the output");
         if (audio.audioOutputs().empty())
@@ -77,6 +89,18 @@ void checkOutputs(const GuiOptions& options, const std::vector<ScriptEvent>& scr
     if (!options.filesFolder.empty() &&
         (stat(options.filesFolder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)))
         throw UsageError("--files: '" + options.filesFolder + "' is not a folder");
+}
+
+std::string windowIdText(unsigned long id) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%lx", id);
+    return text;
+}
+
+// The window's title: the module's file name.
+std::string windowTitle(const Library& library) {
+    const std::string& path = library.path();
+    return path.substr(path.find_last_of('/') + 1) + " - modhost";
 }
 
 // Declared first in the command, so that it runs after every canvas is gone.
@@ -97,12 +121,25 @@ int runGuiCommand(const std::vector<std::string>& arguments) {
     const std::vector<ScriptEvent> script = loadScript(options, audio.pins());
     const std::vector<StartValue> sets = checkSets(options, audio.pins());
     checkOutputs(options, script, audio);
+    // A window session needs its display before anything is written.
+    std::optional<X11Display> display;
+    if (options.window) display.emplace(options.display);
+    if (display && options.parentWindow != 0 && !display->windowExists(options.parentWindow))
+        throw UsageError("--parent: there is no window " + windowIdText(options.parentWindow) +
+                         " on the display");
+    // In a window session standard input is the console, unless the script came from it.
+    std::optional<ConsoleReader> console;
+    if (options.window && options.scriptPath != "-") console.emplace(STDIN_FILENO);
     // Dialogs without a scripted answer ask on the terminal, unless the script itself came from there.
     const bool interactive = isatty(STDIN_FILENO) != 0 && options.scriptPath != "-";
     audio.setFilesFolder(options.filesFolder);
     GuiDialogs dialogs(audio, trace, options.filesFolder, interactive);
+    if (console) dialogs.setLineSource([&console](std::string& line) { return console->readLine(line); });
     GuiHost gui(library, audio, trace, options.width, options.height);
     gui.setDialogs(&dialogs);
+    // A window opens at the size the GUI object asked for, unless --size gives one.
+    if (options.window && !options.sizeGiven && gui.sizeRequested())
+        gui.resize(gui.requestedWidth(), gui.requestedHeight());
 
     // Everything is checked: from here on a failure is a run failure, and nothing half-written stays.
     std::optional<OutputFile> wavFile;
@@ -132,43 +169,28 @@ int runGuiCommand(const std::vector<std::string>& arguments) {
     gui.deliverAudioMessages();
     gui.open(options.restore);
 
-    std::map<std::string, std::string> pictures;  // file name to PNG bytes; the last paint of a file wins
+    GuiEventRunner events(gui, audio, dialogs, options, wav.get());
     for (const ScriptEvent& event : script) {
-        switch (event.kind) {
-            case ScriptEvent::Kind::mouseDown:
-                gui.mouse(SE_GUI_EV_MOUSE_DOWN, event.x, event.y, event.keys);
-                break;
-            case ScriptEvent::Kind::mouseMove:
-                gui.mouse(SE_GUI_EV_MOUSE_MOVE, event.x, event.y, event.keys);
-                break;
-            case ScriptEvent::Kind::mouseUp:
-                gui.mouse(SE_GUI_EV_MOUSE_UP, event.x, event.y, event.keys);
-                break;
-            case ScriptEvent::Kind::pin:
-                gui.changePin(*event.pin, event.value);
-                break;
-            case ScriptEvent::Kind::paint:
-                pictures[event.file] = gui.paint();
-                break;
-            case ScriptEvent::Kind::render:
-                renderSamples(audio, event.samples, options.blockSize, wav.get(),
-                              [&gui] { gui.deliverAudioMessages(); });
-                break;
-            case ScriptEvent::Kind::print:
-                std::cout << event.pin->name << '=' << gui.printable(*event.pin) << '\n';
-                break;
-            case ScriptEvent::Kind::dialog:
-                dialogs.queue({event.cancel, event.file, event.line});
-                break;
-        }
-        gui.deliverAudioMessages();
+        if (events.closed()) break;
+        events.run(event);
         if (!trace.flushIfLarge()) throw RunError("cannot write the trace '" + options.tracePath + "'");
     }
     std::cout.flush();
+    bool displayLost = false;
+    if (display && !events.closed()) {
+        WindowSession session(
+            *display, gui, audio, events, trace, console ? &*console : nullptr,
+            [&](const ScriptEvent& event) { checkEvent(event, "console", options, audio); });
+        dialogs.setChooser([&session](const FileChoice& choice) { return session.chooseFile(choice); });
+        session.run(windowTitle(library), options.parentWindow);
+        dialogs.setChooser(nullptr);
+        displayLost = display->lost();
+        if (displayLost) std::cerr << "modhost: the X display went away; the session ends\n";
+    }
     dialogs.noteUnusedAnswers();
 
     std::vector<std::unique_ptr<OutputFile>> pictureFiles;
-    for (const auto& [name, bytes] : pictures) {
+    for (const auto& [name, bytes] : events.pictures()) {
         pictureFiles.push_back(std::make_unique<OutputFile>(name));
         if (!pictureFiles.back()->writeAll(bytes.data(), bytes.size()))
             throw RunError("cannot write the picture '" + name + "'");
@@ -180,5 +202,6 @@ int runGuiCommand(const std::vector<std::string>& arguments) {
     if (wavFile) wavFile->commit();
     for (auto& file : pictureFiles) file->commit();
     if (traceFile) traceFile->commit();
-    return 0;
+    // What the session made is written all the same; the status says it did not end as asked.
+    return displayLost ? exitRunFailure : 0;
 }

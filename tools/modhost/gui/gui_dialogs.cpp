@@ -150,6 +150,8 @@ std::optional<std::string> GuiDialogs::refusal(bool save, const SEFileDialog& di
 
 GuiDialogs::Choice GuiDialogs::choose(bool save, const SEFileDialog& dialog, const std::string& start) {
     if (answers_.empty()) {
+        if (chooser_)
+            if (auto chosen = askChooser(save, dialog, start)) return *chosen;
         if (interactive_) return askOnTerminal(save, dialog, start);
         if (!quiet_)
             std::cerr << "modhost: note: no 'dialog' line answers the " << (save ? "save" : "open")
@@ -158,11 +160,15 @@ GuiDialogs::Choice GuiDialogs::choose(bool save, const SEFileDialog& dialog, con
     }
     const Answer answer = answers_.front();
     answers_.pop_front();
-    Choice choice{std::nullopt, "script line " + std::to_string(answer.line)};
-    if (answer.cancel) return choice;
-    const std::string path = fullPath(answer.path);
+    const Choice choice{std::nullopt, "script line " + std::to_string(answer.line)};
+    return answer.cancel ? choice : checked(choice, answer.path, save, dialog);
+}
+
+GuiDialogs::Choice GuiDialogs::checked(Choice choice, const std::string& given, bool save,
+                                       const SEFileDialog& dialog) const {
+    const std::string path = fullPath(given);
     if (const auto why = refusal(save, dialog, path)) {
-        // The dialog would not close on such a name: the script's answer cancels it instead.
+        // The dialog would not close on such a name: the answer cancels it instead.
         if (!quiet_)
             std::cerr << "modhost: note: " << choice.source << ": " << *why << "; the dialog is cancelled\n";
         choice.source += " (" + *why + ")";
@@ -172,16 +178,38 @@ GuiDialogs::Choice GuiDialogs::choose(bool save, const SEFileDialog& dialog, con
     return choice;
 }
 
+std::optional<GuiDialogs::Choice> GuiDialogs::askChooser(bool save, const SEFileDialog& dialog,
+                                                         const std::string& start) {
+    FileChoice choice;
+    choice.save = save;
+    choice.confirmOverwrite = (dialog.flags & SE_DIALOG_OVERWRITE_PROMPT) != 0;
+    if (dialog.title != nullptr) choice.title = dialog.title;
+    choice.start = fullPath(start.empty() && dialog.initialFolder != nullptr ? dialog.initialFolder : start);
+    choice.filters = filterTexts(dialog.filter);
+    const ChooserAnswer answer = chooser_(choice);
+    if (!answer.available) {
+        if (!quiet_)
+            std::cerr << "modhost: note: no file chooser is installed (zenity or kdialog)"
+                      << (interactive_ ? "; asking on the terminal\n" : "\n");
+        return std::nullopt;
+    }
+    const Choice chosen{std::nullopt, answer.source};
+    return answer.path ? checked(chosen, *answer.path, save, dialog) : chosen;
+}
+
 GuiDialogs::Choice GuiDialogs::askOnTerminal(bool save, const SEFileDialog& dialog,
                                              const std::string& start) {
     std::cout.flush();
     std::cerr << "modhost: " << (save ? "save" : "open") << " dialog for "
               << filterForPeople(filterTexts(dialog.filter)) << ", starting at " << jsonString(start) << '\n';
+    const auto readLine = [this](std::string& line) {
+        return lineSource_ ? lineSource_(line) : static_cast<bool>(std::getline(std::cin, line));
+    };
     for (;;) {
         std::cerr << "modhost: file to " << (save ? "save to" : "open")
                   << " (an empty line cancels): " << std::flush;
         std::string typed;
-        if (!std::getline(std::cin, typed) || typed.empty()) return {std::nullopt, "terminal"};
+        if (!readLine(typed) || typed.empty()) return {std::nullopt, "terminal"};
         const std::string path = fullPath(typed);
         if (const auto why = refusal(save, dialog, path)) {
             std::cerr << "modhost: " << *why << '\n';
@@ -191,7 +219,7 @@ GuiDialogs::Choice GuiDialogs::askOnTerminal(bool save, const SEFileDialog& dial
         if (save && (dialog.flags & SE_DIALOG_OVERWRITE_PROMPT) != 0 && fs::exists(path, error)) {
             std::cerr << "modhost: '" << path << "' exists. Replace it? [y/N] " << std::flush;
             std::string yes;
-            if (!std::getline(std::cin, yes)) return {std::nullopt, "terminal"};
+            if (!readLine(yes)) return {std::nullopt, "terminal"};
             if (yes != "y" && yes != "Y" && yes != "yes") continue;
         }
         return {path, "terminal"};

@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "file_chooser.h"
 #include "host_instance.h"
 #include "se_abi.h"
 #include "trace.h"
@@ -25,6 +27,19 @@ public:
     GuiDialogs(HostInstance& audio, Trace& trace, const std::string& folder, bool interactive);
 
     void queue(const Answer& answer) { answers_.push_back(answer); }
+    // Where the terminal's answers are read from, a line at a time (false at the end of the input);
+    // standard input unless set (a window session shares its console's reader).
+    using LineSource = std::function<bool(std::string& line)>;
+    void setLineSource(LineSource source) { lineSource_ = std::move(source); }
+    // A file chooser on the screen, asked before the terminal when no dialog answer is queued (a window
+    // session's). `available` false: none is installed.
+    struct ChooserAnswer {
+        bool available = false;
+        std::optional<std::string> path;  // nothing: the user cancelled
+        std::string source;               // "zenity"
+    };
+    using Chooser = std::function<ChooserAnswer(const FileChoice& choice)>;
+    void setChooser(Chooser chooser) { chooser_ = std::move(chooser); }
     // Quiet: no notes on standard error and no message boxes on standard output (validate's many dialogs).
     void setQuiet(bool quiet) { quiet_ = quiet; }
     // Whether `opcode` is one of the dialog and message box opcodes, which answer() takes.
@@ -44,6 +59,11 @@ private:
     intptr_t showMessageBox(const SEMessageBox& box);
     Choice choose(bool save, const SEFileDialog& dialog, const std::string& start);
     Choice askOnTerminal(bool save, const SEFileDialog& dialog, const std::string& start);
+    // The chooser's answer, checked as a scripted one is; nothing when no chooser is installed.
+    std::optional<Choice> askChooser(bool save, const SEFileDialog& dialog, const std::string& start);
+    // `choice` with the path the user gave made full, or cancelled (with a note) when the dialog's rules
+    // refuse it.
+    Choice checked(Choice choice, const std::string& given, bool save, const SEFileDialog& dialog) const;
     // Why the dialog would not take `path` (the flags' existence rules), or nothing when it would.
     std::optional<std::string> refusal(bool save, const SEFileDialog& dialog, const std::string& path) const;
     std::string fullPath(const std::string& typed) const;
@@ -56,4 +76,6 @@ private:
     std::deque<Answer> answers_;
     uint32_t lastError_ = 0;  // what SE_GUI_DIALOG_ERROR answers: why the last dialog answered 0
     bool quiet_ = false;
+    LineSource lineSource_;
+    Chooser chooser_;
 };

@@ -5,6 +5,8 @@ const char* const guiHelp =
     R"(Usage: modhost gui LIB [--size WxH] [--script FILE] [--trace FILE]
                    [--set PIN=VALUE]... [-o OUT.wav] [--restore] [--rate HZ] [--block N]
                    [--files DIR] [--tempo BPM]
+                   [--window [--display NAME] [--parent WINDOW]]
+                   [--take FILE] [--take-hold S] [--take-release S]
 
 Makes both objects of one instance (audio, then GUI), writes every pin's
 starting value, activates the audio object (its messages reach the GUI
@@ -24,6 +26,17 @@ line ('#' starts a comment):
   dialog PATH        answers the next file dialog the module opens with PATH
   dialog cancel      (relative to the current folder), or cancels it; answers
                      are taken in order
+  take [FILE.wav]    a take: Gate on for --take-hold seconds, off for
+                     --take-release, every audio output into FILE (or the
+                     --take file), written at once
+  close              ends the session (the rest of the script is skipped)
+
+With --window the panel then opens in an X11 window (at --size, else at the
+size the GUI object asks for) and the session runs until it is closed: the
+mouse drives the GUI object (left and right button, Shift and Ctrl as key
+bits), the panel follows the window's size, the r key makes a take, and each
+line on standard input (unless the script came from there) is run as an
+event when it arrives. Without a reachable display it fails with status 2.
 
 A pin the GUI object sets is stored, copied to the audio object with a
 pin-state event when the audio object carries it (flags 0x400 and 0x8000),
@@ -47,6 +60,13 @@ Options:
   --rate HZ          sample rate (44100)
   --block N          block size (1024)
   --tempo BPM        tempo in the time-information answer (120)
+  --window           open the panel in an X11 window after the script
+  --display NAME     the X display for the window ($DISPLAY)
+  --parent WINDOW    open the panel inside that X window (0x... or decimal), as
+                     a plug-in host embeds a UI
+  --take FILE        where takes go when their event names no file (take.wav)
+  --take-hold S      seconds a take holds the gate on (1)
+  --take-release S   seconds a take runs on after the gate falls (1)
   --files DIR        the current folder: relative dialog answers and the
                      names PinFilePath answers resolve against it (an open
                      dialog without the keep-folder flag moves it to the

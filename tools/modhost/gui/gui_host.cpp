@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "errors.h"
+#include "gui_options.h"
 #include "json.h"
 #include "number_text.h"
 
@@ -100,11 +101,22 @@ void GuiHost::changePin(const PinInfo& pin, const PinValue& value) {
 
 std::string GuiHost::paint() {
     PanelCanvas canvas(panel_.width, panel_.height, trace_, audio_.clock());
+    paintOn(canvas);
+    return canvas.png();
+}
+
+void GuiHost::paintOn(PanelCanvas& canvas) {
     eventLine("Paint").field("width", panel_.width).field("height", panel_.height);
     plug_->guiDispatch(plug_, SE_GUI_EV_PAINT, 0, reinterpret_cast<intptr_t>(canvas.deviceContext()), &panel_,
                        0);
     leftoverObjects_ = canvas.reportLeftovers();
-    return canvas.png();
+}
+
+void GuiHost::resize(int32_t width, int32_t height) {
+    if (width == panel_.width && height == panel_.height) return;
+    eventLine("Resize").field("width", width).field("height", height);
+    panel_.width = width;
+    panel_.height = height;
 }
 
 void GuiHost::queueAudioMessage(uint32_t id, int32_t byteCount, const void* data) {
@@ -205,6 +217,7 @@ intptr_t GuiHost::answer(int32_t opcode, int32_t index, intptr_t value, void* po
     switch (opcode) {
         case SE_GUI_REDRAW:
             callLine("Redraw");
+            if (surface_ != nullptr) surface_->redraw();
             return 0;
         case SE_GUI_MESSAGE_TO_AUDIO: {
             callLine("MessageToAudio")
@@ -219,6 +232,11 @@ intptr_t GuiHost::answer(int32_t opcode, int32_t index, intptr_t value, void* po
         }
         case SE_GUI_SET_PANEL_SIZE:
             callLine("SetPanelSize").field("width", index).field("height", static_cast<int64_t>(value));
+            if (index > 0 && value > 0 && index <= maxPanelSide && value <= maxPanelSide) {
+                requestedWidth_ = index;
+                requestedHeight_ = static_cast<int32_t>(value);
+                if (surface_ != nullptr) surface_->requestSize(requestedWidth_, requestedHeight_);
+            }
             return 0;
         case SE_GUI_PANEL_SETTING:
             callLine("PanelSetting").field("setting", index);
@@ -297,10 +315,12 @@ intptr_t GuiHost::answer(int32_t opcode, int32_t index, intptr_t value, void* po
         case SE_GUI_CAPTURE_MOUSE:
             callLine("CaptureMouse");
             captured_ = true;
+            if (surface_ != nullptr) surface_->capture(true);
             return 0;
         case SE_GUI_RELEASE_MOUSE:
             callLine("ReleaseMouse");
             captured_ = false;
+            if (surface_ != nullptr) surface_->capture(false);
             return 0;
         case SE_GUI_IS_MOUSE_CAPTURED:
             callLine("IsMouseCaptured").result(captured_ ? 1 : 0);

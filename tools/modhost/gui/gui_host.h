@@ -42,6 +42,29 @@ public:
     std::string paint();
     // Drawing objects the last paint created and did not delete (still alive in the drawing table).
     int leftoverObjects() const { return leftoverObjects_; }
+    // GuiPaint on `canvas`, which has the panel's size.
+    void paintOn(PanelCanvas& canvas);
+    // The panel every paint and mouse event carries; a window changes it when the user resizes it.
+    void resize(int32_t width, int32_t height);
+    int32_t width() const { return panel_.width; }
+    int32_t height() const { return panel_.height; }
+    // The size the GUI object asked for with SetPanelSize, if it did (the last request).
+    bool sizeRequested() const { return requestedWidth_ > 0 && requestedHeight_ > 0; }
+    int32_t requestedWidth() const { return requestedWidth_; }
+    int32_t requestedHeight() const { return requestedHeight_; }
+
+    // A window that shows the panel: it hears the GUI object's Redraw, mouse capture and size requests.
+    class Surface {
+    public:
+        virtual ~Surface() = default;
+        virtual void redraw() = 0;
+        virtual void capture(bool captured) = 0;
+        virtual void requestSize(int32_t width, int32_t height) = 0;
+    };
+    void setSurface(Surface* surface) { surface_ = surface; }
+    bool mouseCaptured() const { return captured_; }
+    // The window lost the pointer (closed or destroyed): the capture ends as Windows ends it.
+    void loseCapture() { captured_ = false; }
     // Hands the audio object's data blocks to the GUI object, after the audio call that sent them.
     void deliverAudioMessages();
     // The audio object's MessageToGui: the block is copied and delivered later.
@@ -88,4 +111,7 @@ private:
     bool captured_ = false;
     int reportDepth_ = 0;
     GuiDialogs* dialogs_ = nullptr;
+    Surface* surface_ = nullptr;
+    int32_t requestedWidth_ = 0;
+    int32_t requestedHeight_ = 0;
 };

@@ -1,6 +1,7 @@
 // Reading modhost gui's command line into GuiOptions.
 #include "gui_options.h"
 
+#include <charconv>
 #include <string_view>
 
 #include "command_line.h"
@@ -10,10 +11,35 @@
 namespace {
 
 const std::vector<OptionSpec> guiSpecs = {
-    {"-o", true},         {"--output", true}, {"--script", true}, {"--trace", true},
-    {"--size", true},     {"--set", true},    {"--rate", true},   {"--block", true},
-    {"--restore", false}, {"--files", true},  {"--tempo", true},
+    {"-o", true},         {"--output", true}, {"--script", true},    {"--trace", true},
+    {"--size", true},     {"--set", true},    {"--rate", true},      {"--block", true},
+    {"--restore", false}, {"--files", true},  {"--tempo", true},     {"--window", false},
+    {"--display", true},  {"--take", true},   {"--take-hold", true}, {"--take-release", true},
+    {"--parent", true},
 };
+
+// An X window id, in hex (0x...) as X tools print it, or in decimal.
+unsigned long windowId(const ParsedOption& option) {
+    const std::string& text = option.value;
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    unsigned long id = 0;
+    const char* first = text.data() + (hex ? 2 : 0);
+    const char* last = text.data() + text.size();
+    const auto [end, error] = std::from_chars(first, last, id, hex ? 16 : 10);
+    if (error != std::errc() || end != last || first == last || id == 0 || id > 0x1FFFFFFF)
+        throw UsageError("--parent: '" + text + "' is not an X window id (as in 0x1e00003)");
+    return id;
+}
+
+// Take lengths: up to an hour each, so a take always fits a WAV.
+constexpr double maxTakeSeconds = 3600.0;
+
+double secondsIn(const ParsedOption& option) {
+    const auto seconds = parseDouble(option.value);
+    if (!seconds || !(*seconds >= 0.0) || *seconds > maxTakeSeconds)
+        throw UsageError(option.name + ": '" + option.value + "' is not a number of seconds from 0 to 3600");
+    return *seconds;
+}
 
 int32_t integerIn(const ParsedOption& option, std::string_view text, int64_t low, int64_t high) {
     const auto value = parseInteger(text);
@@ -43,6 +69,7 @@ GuiOptions parseGuiOptions(const std::vector<std::string>& arguments) {
             const std::string_view text(option.value);
             options.width = integerIn(option, text.substr(0, x), 1, maxPanelSide);
             options.height = integerIn(option, text.substr(x + 1), 1, maxPanelSide);
+            options.sizeGiven = true;
         } else if (name == "--set") {
             const size_t equals = option.value.find('=');
             if (equals == std::string::npos || equals == 0)
@@ -59,11 +86,27 @@ GuiOptions parseGuiOptions(const std::vector<std::string>& arguments) {
             if (!tempo || *tempo <= 0.0)
                 throw UsageError("--tempo: '" + option.value + "' is not a positive number");
             options.tempo = *tempo;
+        } else if (name == "--window") {
+            options.window = true;
+        } else if (name == "--parent") {
+            options.parentWindow = windowId(option);
+        } else if (name == "--display") {
+            options.display = option.value;
+        } else if (name == "--take") {
+            if (option.value.empty()) throw UsageError("--take: name a file");
+            options.takePath = option.value;
+        } else if (name == "--take-hold") {
+            options.takeHold = secondsIn(option);
+        } else if (name == "--take-release") {
+            options.takeRelease = secondsIn(option);
         } else if (name == "--files") {
             if (option.value.empty()) throw UsageError("--files: name a folder");
             options.filesFolder = option.value;
         }
     }
+    if (!options.window && (options.parentWindow != 0 || !options.display.empty()))
+        throw UsageError(std::string(options.parentWindow != 0 ? "--parent" : "--display") +
+                         " needs --window");
     if (command.positionals.empty()) throw UsageError("gui: name the library (modhost gui LIB ...)");
     if (command.positionals.size() > 1)
         throw UsageError("gui: one library only; '" + command.positionals[1] + "' is extra");

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <istream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,13 +11,13 @@
 #include "pin_values.h"
 
 struct ScriptEvent {
-    enum class Kind { mouseDown, mouseMove, mouseUp, pin, paint, render, print, dialog };
+    enum class Kind { mouseDown, mouseMove, mouseUp, pin, paint, render, print, dialog, take, close };
     Kind kind = Kind::paint;
     int line = 0;                    // line number in the script, from 1
     int32_t x = 0, y = 0, keys = 0;  // mouse events
     const PinInfo* pin = nullptr;    // pin, print
     PinValue value;                  // pin
-    std::string file;                // paint; dialog: the path chosen
+    std::string file;                // paint; dialog: the path chosen; take: the WAV (empty: --take's)
     bool cancel = false;             // dialog: the dialog is cancelled
     int64_t samples = 0;             // render
 };
@@ -24,6 +25,10 @@ struct ScriptEvent {
 // Reads the script `name` from `in`. Blank lines and lines starting with '#' are skipped. Raises
 // UsageError naming the script and line for an unknown event, a bad number, key, pin or value.
 std::vector<ScriptEvent> readScript(std::istream& in, const std::string& name, const PinTable& pins);
+// One line of a script or console, `number` counting from 1; nothing for a blank line or a comment.
+// Raises UsageError as readScript does, `where` naming the source ("script session.txt line 4").
+std::optional<ScriptEvent> parseScriptLine(std::string raw, const std::string& where, int number,
+                                           const PinTable& pins);
 
 // "left+shift" to key bits (1 left, 2 right, 4 shift, 8 ctrl); false for an unknown key.
 bool parseKeys(const std::string& text, int32_t& keys);

@@ -1,0 +1,237 @@
+// Korvelle's UI in jalv, the reference LV2 host, as a person uses it: jalv's GTK window embeds the X11 UI,
+// under Xvfb with a JACK server of the test's own (dummy driver). The real pointer drags node 4, the
+// plug-in receives the shape the editor sends, jalv saves the state through its own Save dialog, and a
+// fresh jalv restores it: the UI shows the dragged shape, pixel for pixel as modhost paints it.
+#include <cairo.h>
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "modhost_fixture.h"
+#include "picture_difference.h"
+#include "png_pictures.h"
+#include "x_test_client.h"
+#include "xvfb_server.h"
+// X's headers define None and Bool as macros, so they come after the test framework's.
+#include <X11/X.h>
+
+namespace {
+
+using ::testing::HasSubstr;
+using Clock = std::chrono::steady_clock;
+constexpr int buttonStrip = 18;  // the UI's Load and Save buttons under the panel
+
+// A program the test runs beside it, its output in a file, ended at the end of the test.
+class Program {
+public:
+    Program(std::vector<std::string> argv,
+            const std::vector<std::pair<std::string, std::string>>& environment, const std::string& output) {
+        std::vector<char*> pointers;
+        for (std::string& word : argv) pointers.push_back(word.data());
+        pointers.push_back(nullptr);
+        pid_ = fork();
+        if (pid_ == 0) {
+            const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int in = open("/dev/null", O_RDONLY);
+            if (out < 0 || in < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) _exit(127);
+            for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+            execvp(pointers[0], pointers.data());
+            _exit(127);
+        }
+    }
+    ~Program() { stop(); }
+    bool running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+    void stop() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        for (int i = 0; i < 300 && waitpid(pid_, nullptr, WNOHANG) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+template <class Condition>
+bool waitFor(Condition condition, std::chrono::milliseconds limit = std::chrono::milliseconds(15000)) {
+    const auto until = Clock::now() + limit;
+    while (!condition()) {
+        if (Clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+class JalvUiTest : public ModhostTest {
+protected:
+    void SetUp() override {
+#if SE_SANITIZED
+        // The instrumented plug-in and UI need the sanitizer runtimes loaded first, and jalv's GTK front
+        // end does not start with them preloaded; the release build runs this test.
+        GTEST_SKIP() << "jalv.gtk3 cannot load sanitizer-built plug-ins; run in the release build";
+#endif
+        ModhostTest::SetUp();
+        server_ = std::make_unique<XvfbServer>();
+        ASSERT_FALSE(server_->display().empty()) << server_->why();
+        client_ = std::make_unique<XTestClient>(server_->display());
+        ASSERT_TRUE(client_->connected());
+        jackName_ = "se-ui-test-" + std::to_string(getpid());
+        // Without real-time scheduling (the first -r), which a CI container may not grant.
+        jack_ = std::make_unique<Program>(std::vector<std::string>{"jackd", "-r", "-n", jackName_, "-d",
+                                                                   "dummy", "-r", "44100", "-p", "256"},
+                                          jackEnvironment(), path("jackd.log"));
+        ASSERT_TRUE(waitFor([this] {
+            return std::system(("jack_lsp -s " + jackName_ + " >/dev/null 2>&1").c_str()) == 0;
+        })) << slurp(path("jackd.log"));
+    }
+    void TearDown() override {
+        jack_.reset();
+        if (server_ != nullptr) ModhostTest::TearDown();
+    }
+
+    std::vector<std::pair<std::string, std::string>> jackEnvironment() const {
+        std::vector<std::pair<std::string, std::string>> environment = {
+            {"JACK_DEFAULT_SERVER", jackName_}, {"JACK_NO_AUDIO_RESERVATION", "1"},
+            {"JACK_NO_START_SERVER", "1"},      {"DISPLAY", server_->display()},
+            {"LV2_PATH", LV2_BUNDLES},          {"NO_AT_BRIDGE", "1"}};
+        return environment;
+    }
+
+    // jalv with its GTK window and the plug-in's UI; the UI's window once the editor shows `expected`.
+    std::unique_ptr<Program> jalv(const std::vector<std::string>& extra, const std::string& log) {
+        std::vector<std::string> argv = {"jalv.gtk3", "-d"};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        argv.push_back("https://quorvanta.example/lv2/korvelle");
+        return std::make_unique<Program>(argv, jackEnvironment(), path(log));
+    }
+
+    unsigned long editorWindow() const {
+        unsigned long window = 0;
+        waitFor([&] { return (window = client_->findNamed("Korvelle editor")) != 0; });
+        return window;
+    }
+
+    // Waits until the host has stopped changing the window's size.
+    void settled(unsigned long window) const {
+        XTestClient::Geometry last = client_->geometry(window);
+        waitFor([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            const XTestClient::Geometry now = client_->geometry(window);
+            const bool same = now.width == last.width && now.height == last.height;
+            last = now;
+            return same;
+        });
+    }
+
+    bool shows(unsigned long window, const std::string& png) const {
+        const Picture picture = readPng(path(png));
+        // The panel only: the button strip under it is the UI's own.
+        return waitFor([&] {
+            const int width = client_->geometry(window).width;
+            return pictureDifference(topRows(client_->pixels(window), width, picture.height), width, picture)
+                .empty();
+        });
+    }
+
+    std::string scripted(const std::string& lines, const std::string& size) {
+        std::ofstream(path("script.txt")) << lines;
+        const ModhostResult result = run({"gui", KORVELLE_PATH, "--size", size, "--script", "script.txt"});
+        EXPECT_EQ(result.status, 0) << result.err;
+        return result.out;
+    }
+
+    std::unique_ptr<XvfbServer> server_;
+    std::unique_ptr<XTestClient> client_;
+    std::string jackName_;
+    std::unique_ptr<Program> jack_;
+};
+
+TEST_F(JalvUiTest, ADragInJalvReachesThePluginAndASavedSessionReopensWithItsShape) {
+    auto first = jalv({}, "jalv1.log");
+    const unsigned long window = editorWindow();
+    ASSERT_NE(window, 0u) << slurp(path("jalv1.log"));
+    settled(window);
+    // The editor asks for 100 x 60 (with the button strip under it); jalv's window may give it a little
+    // more. The panel follows.
+    XTestClient::Geometry at = client_->geometry(window);
+    EXPECT_GE(at.width, 100);
+    EXPECT_GE(at.height, 60 + buttonStrip);
+    at.height -= buttonStrip;  // the panel
+    // Node 4 of the new shape sits 40% across at the bottom edge; the drag takes it up and right.
+    const int x = at.width * 40 / 100, y = at.height - 3;
+    const std::string drag = "down " + std::to_string(x) + " " + std::to_string(y) + " left\nmove " +
+                             std::to_string(x + 4) + " " + std::to_string(y - 12) + " left\nmove " +
+                             std::to_string(x + 12) + " " + std::to_string(y - 29) + " left\nup " +
+                             std::to_string(x + 12) + " " + std::to_string(y - 29) + "\n";
+    const std::string printed = scripted("paint fresh.png\n" + drag + "print nodes\npaint dragged.png\n",
+                                         std::to_string(at.width) + "x" + std::to_string(at.height));
+    const std::string nodes = printed.substr(printed.find('=') + 1, printed.size() - printed.find('=') - 2);
+    ASSERT_TRUE(shows(window, "fresh.png")) << "the editor did not open on the new shape";
+
+    client_->movePointer(at.x + x, at.y + y);
+    client_->button(Button1, true);
+    client_->movePointer(at.x + x + 4, at.y + y - 12);
+    client_->movePointer(at.x + x + 12, at.y + y - 29);
+    client_->button(Button1, false);
+    EXPECT_TRUE(shows(window, "dragged.png"));
+    // jalv's dump shows the shape going to the plug-in.
+    EXPECT_TRUE(waitFor([&] {
+        return slurp(path("jalv1.log")).find("\"" + nodes + "\"") != std::string::npos;
+    })) << nodes;
+
+    // jalv's own Save (Ctrl+S) asks for a folder in its dialog; the name typed there is a new folder.
+    const std::string saved = "/tmp/seuistate" + std::to_string(getpid());
+    std::filesystem::remove_all(saved);
+    const unsigned long jalvWindow = client_->findWindow("Korvelle");
+    ASSERT_NE(jalvWindow, 0u);
+    client_->focus(jalvWindow);
+    client_->movePointer(at.x + at.width / 2, at.y + at.height / 2);  // over the panel: the keys are jalv's
+    client_->key("Control_L", true);
+    client_->key("s", true);
+    client_->key("s", false);
+    client_->key("Control_L", false);
+    unsigned long dialog = 0;
+    ASSERT_TRUE(waitFor([&] { return (dialog = client_->findWindow("Save State")) != 0; }))
+        << "Ctrl+S opened no Save dialog";
+    client_->focus(dialog);
+    client_->type(saved, true);
+    // The first Return may only close the name's completion list; then the dialog saves.
+    bool written = false;
+    for (int attempt = 0; attempt < 4 && !written; ++attempt) {
+        written = waitFor([&] { return std::filesystem::exists(saved + "/state.ttl"); },
+                          std::chrono::milliseconds(1000));
+        if (!written) client_->type("", true);
+    }
+    first.reset();
+    ASSERT_TRUE(written) << "jalv saved no state";
+    EXPECT_THAT(slurp(saved + "/state.ttl"), HasSubstr(nodes)) << "the saved state holds the dragged shape";
+    EXPECT_THAT(slurp(path("jalv1.log")), ::testing::Not(HasSubstr("Segmentation")));
+
+    auto second = jalv({"-l", saved}, "jalv2.log");
+    const unsigned long reopened = editorWindow();
+    ASSERT_NE(reopened, 0u) << slurp(path("jalv2.log"));
+    EXPECT_TRUE(shows(reopened, "dragged.png")) << "the restored session does not show the dragged shape";
+    second.reset();
+    std::filesystem::remove_all(saved);
+}
+
+}  // namespace
