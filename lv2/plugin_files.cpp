@@ -1,6 +1,7 @@
 // The module's files, kept off the audio thread: a file chosen through the path parameter is loaded, and
 // a save the module asks for is written, by the host's worker thread while run() holds the outputs; the
 // module's data travels in the state as the bytes of the file it writes and reads.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -123,10 +124,16 @@ void PluginInstance::loadPathPin() {
     const ModulePin& pin = pins_[static_cast<size_t>(pathPin_)];
     const std::string& path = store_[pathPin_].text;
     if (!path.empty()) {
-        std::ifstream probe(path, std::ios::binary);
-        if (!probe) {
-            log(uris_.logWarning, "cannot read the file '" + path + "': " + std::strerror(errno) +
-                                      "; what the module holds stays as it was");
+        // A folder or a device is no pattern file: say so, instead of handing it to the module.
+        struct stat about {};
+        const bool found = stat(path.c_str(), &about) == 0;
+        std::ifstream probe;
+        if (found && S_ISREG(about.st_mode)) probe.open(path, std::ios::binary);
+        if (!probe.is_open()) {
+            const std::string reason =
+                found && !S_ISREG(about.st_mode) ? "it is not a file" : std::strerror(errno);
+            log(uris_.logWarning,
+                "cannot read the file '" + path + "': " + reason + "; what the module holds stays as it was");
             return;
         }
     }

@@ -4,6 +4,7 @@
 #include <lv2/log/logger.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "editor_host.h"
@@ -238,8 +239,13 @@ intptr_t PluginInstance::answer(int32_t opcode, int32_t index, intptr_t value, v
                 const char name[5] = {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF),
                                       static_cast<char>((value >> 16) & 0xFF),
                                       static_cast<char>((value >> 24) & 0xFF), '\0'};
-                log(uris_.logError, std::string("saving the file failed (") + name + " " +
-                                        std::string(text, strnlen(text, static_cast<size_t>(index))) + ")");
+                const std::string detail(text, strnlen(text, static_cast<size_t>(index)));
+                std::string why = std::string(name) + " " + detail;
+                if (static_cast<uint32_t>(value) == SE_FOURCC('r', 'd', 'o', 'n'))
+                    why = "'" + detail + "' may not be written";
+                else if (static_cast<uint32_t>(value) == SE_FOURCC('u', 'e', 'r', 'r'))
+                    why = std::string(std::strerror(std::atoi(detail.c_str()))) + " (error " + detail + ")";
+                log(uris_.logError, "saving the file failed: " + why);
                 return 0;
             }
             if (inRun_) {

@@ -11,6 +11,8 @@ namespace lv2adapter {
 namespace {
 
 constexpr int32_t stateVersion = 1;
+// A saved take starts with this many bytes (the tempo and a reserved word) and goes on in whole floats.
+constexpr size_t takeHeaderBytes = 8;
 
 }  // namespace
 
@@ -68,8 +70,10 @@ LV2_State_Status PluginInstance::restore(LV2_State_Retrieve_Function retrieve, L
     const LV2_URID versionKey =
         map_->map(map_->handle, (std::string(moduleProfile().uri) + "#stateVersion").c_str());
     const void* version = retrieve(handle, versionKey, &size, &type, &flags);
-    if (version != nullptr && type == uris_.atomInt && size == sizeof(int32_t) &&
-        *static_cast<const int32_t*>(version) > stateVersion)
+    if (version != nullptr && (type != uris_.atomInt || size != sizeof(int32_t)))
+        log(uris_.logWarning,
+            "the state's version mark is not a number; the values this version knows are restored");
+    else if (version != nullptr && *static_cast<const int32_t*>(version) > stateVersion)
         log(uris_.logWarning,
             "the state comes from a later version of the plug-in; the values it shares with "
             "this one are restored");
@@ -119,6 +123,10 @@ LV2_State_Status PluginInstance::restore(LV2_State_Retrieve_Function retrieve, L
             pendingDataDue_ = true;
             log(uris_.logNote,
                 "restoring " + std::to_string(size) + " bytes of recorded data from the state");
+            // The module reads a short take as far as it goes, as it reads a short file.
+            if (size < takeHeaderBytes || (size - takeHeaderBytes) % sizeof(float) != 0)
+                log(uris_.logWarning, "the state's take is cut short (" + std::to_string(size) +
+                                          " bytes); what it holds up to its last whole point is restored");
         } else if (data != nullptr) {
             log(uris_.logWarning, "the state's take is not a block of bytes; it was ignored");
         }
