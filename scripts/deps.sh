@@ -17,7 +17,7 @@ packages+=(libx11-dev libxtst-dev xvfb)
 # The LV2 plug-ins and their tests: headers, lilv, the validators, lv2info/lv2apply/lv2bench, jalv and JACK.
 packages+=(lv2-dev liblilv-dev lilv-utils sordi jalv jackd2)
 # A take recorded and saved by the GTK jalv: an X server of the test's own and xdotool to work the window.
-packages+=(xvfb xdotool)
+packages+=(xdotool)
 # Ardour headless (ardour7-lua) loading and saving the plug-ins in a session.
 packages+=(ardour)
 
