@@ -8,8 +8,8 @@
 #include "host_instance.h"
 #include "lock_counter.h"
 #include "number_text.h"
-#include "system_call_counter.h"
 #include "seeded_random.h"
+#include "system_call_counter.h"
 #include "validate_checks.h"
 
 namespace {
