@@ -266,6 +266,12 @@ int runValidateCommand(const std::vector<std::string>& arguments) {
         return 0;
     }
 
+#if defined(_WIN32)
+    // What the counters cannot see here, said once: a check that passes must not claim more.
+    std::cerr << "modhost: note: the counters see the module's calls into system DLLs; a lock its own "
+                 "runtime takes without waiting (a std::mutex over winpthreads) calls none and is not "
+                 "counted\n";
+#endif
     JsonWriter json;
     if (several) json.beginArray();
     int failedModules = 0;
