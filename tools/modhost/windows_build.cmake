@@ -25,6 +25,7 @@ add_executable(modhost
   core/host_instance.cpp
   core/host_answers.cpp
   core/gdi_canvas.cpp
+  core/gdi_object_ledger.cpp
   core/png_file.cpp
   info/info_command.cpp
   render/render_options.cpp

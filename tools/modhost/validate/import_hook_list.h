@@ -1,5 +1,6 @@
-// The system functions validate counts on Windows, by kind; included with SE_ALLOCATOR, SE_LOCK,
-// SE_SYSTEM_CALL and SE_WAIT defined. The malloc family, printf and fprintf have replacements of their
+// The system functions validate counts on Windows, by kind, and the GDI functions whose objects it keeps
+// in the ledger; included with SE_ALLOCATOR, SE_LOCK, SE_SYSTEM_CALL, SE_WAIT and SE_DRAWING_OBJECT
+// defined. The malloc family, printf and fprintf have replacements of their
 // own in import_hooks_win32.cpp.
 
 // Heaps beside the C runtime's.
@@ -94,3 +95,19 @@ SE_SYSTEM_CALL(system)
 SE_WAIT(Sleep)
 SE_WAIT(SleepEx)
 SE_WAIT(SwitchToThread)
+
+// GDI objects; DeleteObject and DeleteDC take them off the ledger.
+SE_DRAWING_OBJECT(CreateSolidBrush)
+SE_DRAWING_OBJECT(CreateBrushIndirect)
+SE_DRAWING_OBJECT(CreateHatchBrush)
+SE_DRAWING_OBJECT(CreatePatternBrush)
+SE_DRAWING_OBJECT(CreatePen)
+SE_DRAWING_OBJECT(CreatePenIndirect)
+SE_DRAWING_OBJECT(ExtCreatePen)
+SE_DRAWING_OBJECT(CreateFontA)
+SE_DRAWING_OBJECT(CreateFontIndirectA)
+SE_DRAWING_OBJECT(CreateFontIndirectW)
+SE_DRAWING_OBJECT(CreateRectRgn)
+SE_DRAWING_OBJECT(CreateBitmap)
+SE_DRAWING_OBJECT(CreateCompatibleBitmap)
+SE_DRAWING_OBJECT(CreateCompatibleDC)

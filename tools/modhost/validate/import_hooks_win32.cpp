@@ -1,8 +1,8 @@
-// The counters of validate on Windows: a module's calls into system DLLs go through its import table, so
-// each entry of the table for an allocator, lock, file, device, process or wait function is pointed at a
-// function here that notes the call and passes it on to the system's own. GetProcAddress is hooked too,
-// so that a function the module looks up by name is the counted one. modhost's own calls do not go
-// through the module's table and are never counted.
+// The counters of validate on Windows, and the ledger of the module's GDI objects: a module's calls into
+// system DLLs go through its import table, so each entry of the table for an allocator, lock, file, device,
+// process or wait function is pointed at a function here that notes the call and passes it on to the system's
+// own. GetProcAddress is hooked too, so that a function the module looks up by name is the counted one.
+// modhost's own calls do not go through the module's table and are never counted.
 #include <io.h>
 #include <malloc.h>
 #include <process.h>
@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "alloc_counter.h"
+#include "gdi_object_ledger.h"
 #include "import_hooks.h"
 #include "lock_counter.h"
 #include "system_call_counter.h"
@@ -33,7 +34,8 @@ CallCounter lockCalls;
 // Bytes the module's malloc family holds now, by the sizes the C runtime reports.
 std::atomic<int64_t> moduleBytes{0};
 
-enum class Kind { allocator, lock, systemCall, wait };
+// Drawing functions are not counted: they keep the ledger of the module's GDI objects.
+enum class Kind { allocator, lock, systemCall, wait, drawing };
 
 struct Entry {
     const char* name;
@@ -55,6 +57,8 @@ void note(const Entry& entry) {
         case Kind::wait:
             systemcallcount::waits().note(entry.name);
             break;
+        case Kind::drawing:
+            break;
     }
 }
 
@@ -71,16 +75,30 @@ struct Forwarder<E, R (*)(A...)> {
 template <Entry& E, class R, class... A>
 struct Forwarder<E, R (*)(A...) noexcept> : Forwarder<E, R (*)(A...)> {};
 
+// A GDI creation function that notes the object it made in the ledger.
+template <Entry& E, class F>
+struct Creator;
+template <Entry& E, class R, class... A>
+struct Creator<E, R (*)(A...)> {
+    static R call(A... arguments) {
+        const R made = reinterpret_cast<R (*)(A...)>(E.original)(arguments...);
+        if (made != nullptr) gdiledger::created(made);
+        return made;
+    }
+};
+
 #define SE_ENTRY(kind, name) Entry entry_##name{#name, Kind::kind};
 #define SE_ALLOCATOR(name) SE_ENTRY(allocator, name)
 #define SE_LOCK(name) SE_ENTRY(lock, name)
 #define SE_SYSTEM_CALL(name) SE_ENTRY(systemCall, name)
 #define SE_WAIT(name) SE_ENTRY(wait, name)
+#define SE_DRAWING_OBJECT(name) SE_ENTRY(drawing, name)
 #include "import_hook_list.h"
 #undef SE_ALLOCATOR
 #undef SE_LOCK
 #undef SE_SYSTEM_CALL
 #undef SE_WAIT
+#undef SE_DRAWING_OBJECT
 
 // The malloc family keeps its byte count as well, for the paint checks' growth.
 SE_ENTRY(allocator, malloc)
@@ -90,6 +108,8 @@ SE_ENTRY(allocator, free)
 SE_ENTRY(allocator, _strdup)
 SE_ENTRY(systemCall, printf)
 SE_ENTRY(systemCall, fprintf)
+SE_ENTRY(drawing, DeleteObject)
+SE_ENTRY(drawing, DeleteDC)
 void* systemMsize = nullptr;
 void* systemVprintf = nullptr;
 void* systemVfprintf = nullptr;
@@ -147,6 +167,17 @@ int countedFprintf(FILE* stream, const char* format, ...) {
     return written;
 }
 
+BOOL WINAPI ledgerDeleteObject(HGDIOBJ object) {
+    const BOOL deleted = reinterpret_cast<decltype(&::DeleteObject)>(entry_DeleteObject.original)(object);
+    if (deleted != 0) gdiledger::deleted(object);
+    return deleted;
+}
+BOOL WINAPI ledgerDeleteDC(HDC context) {
+    const BOOL deleted = reinterpret_cast<decltype(&::DeleteDC)>(entry_DeleteDC.original)(context);
+    if (deleted != 0) gdiledger::deleted(context);
+    return deleted;
+}
+
 struct Hook {
     Entry* entry;
     void* replacement;
@@ -161,6 +192,8 @@ const Hook hooks[] = {
 #define SE_LOCK(name) SE_HOOK(name)
 #define SE_SYSTEM_CALL(name) SE_HOOK(name)
 #define SE_WAIT(name) SE_HOOK(name)
+#define SE_DRAWING_OBJECT(name) \
+    {&entry_##name, reinterpret_cast<void*>(&Creator<entry_##name, decltype(&::name)>::call)},
 #include "import_hook_list.h"
 #undef SE_HOOK
     {&entry_malloc, reinterpret_cast<void*>(&countedMalloc)},
@@ -170,6 +203,8 @@ const Hook hooks[] = {
     {&entry__strdup, reinterpret_cast<void*>(&countedStrdup)},
     {&entry_printf, reinterpret_cast<void*>(&countedPrintf)},
     {&entry_fprintf, reinterpret_cast<void*>(&countedFprintf)},
+    {&entry_DeleteObject, reinterpret_cast<void*>(&ledgerDeleteObject)},
+    {&entry_DeleteDC, reinterpret_cast<void*>(&ledgerDeleteDC)},
 };
 
 Entry entry_GetProcAddress{"GetProcAddress", Kind::systemCall};
