@@ -99,7 +99,7 @@ for dll in Korvelle Miravent Sorbelin; do
   validate_both "$dll" "build/release/plugins/$dll.so" "build/windows/bin/$dll.dll" \
     --rates 8000,96000 --blocks 1,333 --seed 1
 done
-for fixture in ValidateSound ValidateAllocates ValidateLocks ValidateSystemCalls ValidateSleeps \
+for fixture in ValidateSound ValidateAllocates ValidateLocks ValidateSystemCalls ValidateSleeps ValidateCrashes \
                ValidateGuiSound ValidateGuiLeaksObjects ValidateGuiLeaksMemory; do
   validate_both "$fixture" "build/release/tests/validate_fixtures/$fixture.so" \
     "build/windows/validate_fixtures/$fixture.dll" --rates 8000 --blocks 1 --seed 1
@@ -112,7 +112,8 @@ for finding in "ValidateAllocates:allocator calls inside the process routine" \
                "ValidateSystemCalls:system calls inside the process routine (processGain): _write" \
                "ValidateSleeps:lock calls inside the process routine (processGain)" \
                "ValidateGuiLeaksObjects:1 drawing objects created in paint and not deleted at 1x1" \
-               "ValidateGuiLeaksMemory:memory grows with every paint"; do
+               "ValidateGuiLeaksMemory:memory grows with every paint" \
+               "ValidateCrashes:crashed (illegal instruction)"; do
   grep -qF "${finding#*:}" "$validated/${finding%%:*}-windows.txt" ||
     { echo "validate ${finding%%:*}: modhost.exe did not report '${finding#*:}'" >&2; exit 1; }
 done
