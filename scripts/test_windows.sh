@@ -2,8 +2,9 @@
 # The Windows deliverables: cross-builds Korvelle.dll, Miravent.dll, Sorbelin.dll, modhost.exe and the
 # Windows tests with mingw-w64 (preset windows), runs those tests under wine64 (each DLL's exports and
 # imports are among them), and renders every end-to-end render test, inputs of every sample format and
-# the demonstration with both modhost builds, requiring the same WAV bytes. Needs the release build
-# (scripts/test.sh makes it first).
+# the demonstration with both modhost builds, requiring the same WAV bytes, and validates each DLL and
+# the fault fixtures with modhost.exe at the seeds of the Linux tests, requiring the Linux verdicts.
+# Needs the release build (scripts/test.sh makes it first).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -71,3 +72,48 @@ for linux in build/windows-demo/linux/*.wav; do
   compared=$((compared + 1))
 done
 echo "$compared WAV files of the demonstration are the same from both builds."
+
+echo "== validate, by both builds at the same seeds =="
+# The deliverables at the Linux tests' short run, and the fixtures whose faults the counters must see
+# (one rate and block: each fails on its first processing call). Each check line's verdict and name must
+# be the same from both builds; the findings' texts may differ (the Windows counters name system
+# functions, and winpthreads allocates a mutex where glibc takes it).
+validated=build/windows-validate
+rm -rf "$validated" && mkdir -p "$validated"
+# modhost.exe ends its lines with CR LF, as Windows text streams do.
+verdicts() { tr -d '\r' <"$1" | sed -n 's/^\(pass\|FAIL\) \([^:]*\).*/\1 \2/p; /^\(PASS\|FAIL\)$/p'; }
+validate_both() {
+  local name=$1 linux=$2 windows=$3
+  shift 3
+  build/release/bin/modhost validate "$linux" "$@" >"$validated/$name-linux.txt" || true
+  "$wine" build/windows/bin/modhost.exe validate "$windows" "$@" >"$validated/$name-windows.txt" \
+    2>"$validated/$name-windows.err" || true
+  if ! diff <(verdicts "$validated/$name-linux.txt") <(verdicts "$validated/$name-windows.txt"); then
+    echo "validate $name: the builds disagree (Linux above, Windows below)" >&2
+    cat "$validated/$name-linux.txt" "$validated/$name-windows.txt" >&2
+    exit 1
+  fi
+  echo "validate $name: $(verdicts "$validated/$name-windows.txt" | tail -1) from both builds"
+}
+for dll in Korvelle Miravent Sorbelin; do
+  validate_both "$dll" "build/release/plugins/$dll.so" "build/windows/bin/$dll.dll" \
+    --rates 8000,96000 --blocks 1,333 --seed 1
+done
+for fixture in ValidateSound ValidateAllocates ValidateLocks ValidateSystemCalls ValidateSleeps ValidateCrashes \
+               ValidateGuiSound ValidateGuiLeaksObjects ValidateGuiLeaksMemory; do
+  validate_both "$fixture" "build/release/tests/validate_fixtures/$fixture.so" \
+    "build/windows/validate_fixtures/$fixture.dll" --rates 8000 --blocks 1 --seed 1
+done
+# A module that hangs: its check is ended at the budget, by TerminateProcess on Windows.
+validate_both ValidateHangs build/release/tests/validate_fixtures/ValidateHangs.so \
+  build/windows/validate_fixtures/ValidateHangs.dll --rates 8000 --blocks 1 --seed 1 --timeout 2
+# What the Windows counters and the GDI ledger found (winpthreads sleeps by waiting on the thread's own event).
+for finding in "ValidateAllocates:allocator calls inside the process routine" \
+               "ValidateSystemCalls:system calls inside the process routine (processGain): _write" \
+               "ValidateSleeps:lock calls inside the process routine (processGain)" \
+               "ValidateGuiLeaksObjects:1 drawing objects created in paint and not deleted at 1x1" \
+               "ValidateGuiLeaksMemory:memory grows with every paint" \
+               "ValidateCrashes:crashed (illegal instruction)"; do
+  grep -qF "${finding#*:}" "$validated/${finding%%:*}-windows.txt" ||
+    { echo "validate ${finding%%:*}: modhost.exe did not report '${finding#*:}'" >&2; exit 1; }
+done

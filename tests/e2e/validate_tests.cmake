@@ -3,7 +3,7 @@
 set(validate_fixtures ValidateSound)
 se_add_deliverable(ValidateSound ${CMAKE_CURRENT_LIST_DIR}/fixtures/faulty_module.cpp)
 # Each audio fault: the fixture's name and its FAULT_ definition.
-foreach(fault ALLOCATES LOCKS UNWRITTEN SYSTEM_CALLS SLEEPS HANGS INFINITE CONSTANT_MOVES SUSPENDS_MOVING)
+foreach(fault ALLOCATES LOCKS UNWRITTEN SYSTEM_CALLS SLEEPS HANGS CRASHES INFINITE CONSTANT_MOVES SUSPENDS_MOVING)
   string(REPLACE "_" ";" words ${fault})
   set(fixture Validate)
   foreach(word ${words})

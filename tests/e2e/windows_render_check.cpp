@@ -76,6 +76,10 @@ std::string windowsRenderDifference(const std::vector<std::string>& arguments, c
             argv.push_back(dll.empty() ? argument : dll);
         }
     }
+    // Only a render into a regular file is compared: reading back a FIFO or a device would wait on
+    // it or read something else.
+    std::error_code ignored;
+    if (linuxWav.empty() || !std::filesystem::is_regular_file(linuxWav, ignored)) return {};
     const ModhostResult windows = runProgram(argv, folder);
     const std::string linuxBytes = slurpBytes(linuxWav);
     const std::string windowsBytes = slurpBytes(windowsWav);

@@ -1,7 +1,8 @@
 # modhost.exe: the Windows build of the command-line host. It loads deliverables with LoadLibraryA and
 # reads and writes WAV files itself, as libsndfile and cairo are not built for mingw-w64 in Debian; gui
 # paints panels on a GDI memory context and writes them as PNG itself. The folders are those of the
-# Linux build; what needs libsndfile, cairo or POSIX has a Windows file beside it or a stand-in that
+# Linux build; validate runs each check in a child modhost.exe and counts calls through the module's
+# import table; what needs libsndfile, cairo or POSIX has a Windows file beside it or a stand-in that
 # says the feature is not in this build.
 add_executable(modhost
   main.cpp
@@ -24,6 +25,7 @@ add_executable(modhost
   core/host_instance.cpp
   core/host_answers.cpp
   core/gdi_canvas.cpp
+  core/gdi_object_ledger.cpp
   core/png_file.cpp
   info/info_command.cpp
   render/render_options.cpp
@@ -44,6 +46,19 @@ add_executable(modhost
   gui/gui_console.cpp
   gui/gui_window_unavailable.cpp
   validate/validate_help_text.cpp
+  validate/import_hooks_win32.cpp
+  validate/system_call_counter.cpp
+  validate/validate_options.cpp
+  validate/check_name_match.cpp
+  validate/validate_child_win32.cpp
+  validate/validate_in_process.cpp
+  validate/validate_random_values.cpp
+  validate/validate_description.cpp
+  validate/validate_life_cycle.cpp
+  validate/validate_processing.cpp
+  validate/validate_gui.cpp
+  validate/validate_read_only_win32.cpp
+  validate/validate_command.cpp
   plot/plot_options.cpp
   plot/plot_help_text.cpp
   list/list_help_text.cpp)

@@ -2,10 +2,6 @@
 #include "commands.h"
 #include "errors.h"
 
-int runValidateCommand(const std::vector<std::string>&) {
-    throw UsageError("'validate' is not available in the Windows build of modhost");
-}
-
 int runPlotCommand(const std::vector<std::string>&) {
     throw UsageError("'plot' is not available in the Windows build of modhost (it draws with cairo)");
 }

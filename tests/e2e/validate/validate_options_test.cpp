@@ -38,6 +38,30 @@ TEST(ValidateOptions, ListNamesTheChecksAndRunsNone) {
     EXPECT_EQ(std::count(glob.out.begin(), glob.out.end(), '\n'), 7);  // the seven default block sizes
 }
 
+// modhost's own glob, the same on every system: sets, ranges, negation, escapes and a lone '['.
+TEST(ValidateOptions, GlobsMatchWholeNames) {
+    const struct {
+        const char* pattern;
+        const char* names;
+    } cases[] = {
+        {"gui [mo]*", "gui open and paint\ngui mouse and pins seed 1\n"},
+        {"audio processing rate [!4]* block 64 seed ?",
+         "audio processing rate 22050 block 64 seed 1\naudio processing rate 8000 block 64 seed 1\n"},
+        {"audio processing rate [1-3]* block 1 seed 1", "audio processing rate 22050 block 1 seed 1\n"},
+        {"audio \\life*", "audio life cycle\n"},
+        {"*[[]*", ""},  // no name holds a '['
+        {"audio description?", ""},
+    };
+    for (const auto& c : cases) {
+        const ModhostResult result = validateIn({KORVELLE_PATH, "--rates", "22050,44100,8000", "--blocks",
+                                                 "64,1", "--list", "--only", c.pattern});
+        if (*c.names == '\0')
+            EXPECT_EQ(result.status, 2) << c.pattern;
+        else
+            EXPECT_EQ(result.out, c.names) << c.pattern << "\n" << result.err;
+    }
+}
+
 TEST(ValidateOptions, SeveralModulesQuietlyEachWithItsVerdict) {
     const ModhostResult result = validateIn({SORBELIN_PATH, ALLOCATES_PATH, "--only", "rate 8000 block 333",
                                              "--rates", "8000", "--blocks", "333", "--quiet"});

@@ -72,6 +72,7 @@ TEST(ModhostValidate, EachFaultFailsItsCheckByName) {
          "1 system calls inside the process routine (processGain): write"},
         {"ValidateSleeps", firstProcessing + "silent inputs: ",
          "sleep or wait calls inside the process routine (processGain): "},
+        {"ValidateCrashes", firstProcessing, "crashed (Illegal instruction)"},
         {"ValidateInfinite", firstProcessing, " from finite input"},
         {"ValidateConstantMoves", firstProcessing, " while announced constant"},
         {"ValidateSuspendsMoving", firstProcessing, " still moved: "},

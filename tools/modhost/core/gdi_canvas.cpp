@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "errors.h"
+#include "gdi_object_ledger.h"
 #include "png_file.h"
 
 GdiCanvas::GdiCanvas(int32_t width, int32_t height, Trace&, int64_t) : width_(width), height_(height) {
@@ -29,6 +30,11 @@ GdiCanvas::GdiCanvas(int32_t width, int32_t height, Trace&, int64_t) : width_(wi
     bitmap_ = bitmap;
     pixels_ = static_cast<uint32_t*>(bits);
     previous_ = SelectObject(dc, bitmap);
+    ledgerMark_ = gdiledger::mark();
+}
+
+int GdiCanvas::reportLeftovers() const {
+    return gdiledger::aliveSince(ledgerMark_);
 }
 
 GdiCanvas::~GdiCanvas() {

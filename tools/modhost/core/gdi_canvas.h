@@ -19,8 +19,9 @@ public:
     // The HDC for GuiPaint.
     void* deviceContext() const { return dc_; }
     std::string png();
-    // GDI keeps no list of the objects a module made, so nothing is reported.
-    int reportLeftovers() { return 0; }
+    // The GDI objects made since the canvas and not deleted, as far as the ledger knows them (validate
+    // notes a module's; elsewhere none are known).
+    int reportLeftovers() const;
     static void releaseSharedCaches() {}
 
 private:
@@ -30,4 +31,5 @@ private:
     void* bitmap_ = nullptr;
     void* previous_ = nullptr;
     uint32_t* pixels_ = nullptr;
+    uint64_t ledgerMark_ = 0;
 };

@@ -3,6 +3,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 
 namespace {
 
@@ -43,6 +45,11 @@ void writeAll(int fd, const std::string& text) {
 }
 
 }  // namespace
+
+std::string makeCheckFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "modhost-validate-XXXXXX").string();
+    return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+}
 
 CheckOutcome runCheckInChild(const std::function<std::string()>& body, const std::string& folder,
                              int timeoutSeconds) {

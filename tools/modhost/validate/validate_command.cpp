@@ -1,9 +1,11 @@
 // modhost validate: every check on each object kind the library makes, each in a child process, one
 // line per check and PASS or FAIL at the end (or one JSON object).
-#include <fnmatch.h>
-#include <stdlib.h>
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -11,11 +13,15 @@
 #include <iostream>
 
 #include "alloc_counter.h"
+#include "check_name_match.h"
 #include "commands.h"
 #include "errors.h"
+#include "import_hooks.h"
 #include "json.h"
 #include "library.h"
+#if !defined(_WIN32)
 #include "module_search.h"
+#endif
 #include "number_text.h"
 #include "validate_checks.h"
 #include "validate_child.h"
@@ -45,30 +51,45 @@ struct Result {
     CheckOutcome outcome;
 };
 
-// The object kinds makeModule answers, asked in a child so a crash there is reported, not suffered.
+// The object kinds makeModule answers, with -1 when it fails or raises.
+int kindsMade(const std::string& library) {
+    try {
+        int kinds = 0;
+        Library lib(library);
+        for (int32_t kind : {SE_PLUG_AUDIO, SE_PLUG_GUI}) {
+            SEPlug* plug = lib.make(
+                kind, [](void*, int32_t, int32_t, intptr_t, void*, float) -> intptr_t { return 0; }, nullptr);
+            if (plug != nullptr) kinds |= kind;
+            disposePlug(plug);
+        }
+        return kinds;
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+constexpr int kindsFailed = 64;
+
+// The object kinds, asked in a child so a crash there is reported, not suffered.
 int makesKinds(const std::string& library) {
+#if defined(_WIN32)
+    uint32_t status = 0;
+    const CheckOutcome outcome = runCheckInChild({"validate", library, "--child-kinds"}, 60, &status);
+    if (outcome.timedOut || status > SE_PLUG_AUDIO + SE_PLUG_GUI) return -1;
+    return static_cast<int>(status);
+#else
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child == 0) {
-        int kinds = 0;
-        try {
-            Library lib(library);
-            for (int32_t kind : {SE_PLUG_AUDIO, SE_PLUG_GUI}) {
-                SEPlug* plug = lib.make(
-                    kind, [](void*, int32_t, int32_t, intptr_t, void*, float) -> intptr_t { return 0; },
-                    nullptr);
-                if (plug != nullptr) kinds |= kind;
-                disposePlug(plug);
-            }
-        } catch (const std::exception&) {
-            _exit(64);
-        }
-        _exit(kinds);
+        const int kinds = kindsMade(library);
+        _exit(kinds < 0 ? kindsFailed : kinds);
     }
     int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) == 64)
+    if (child < 0 || waitpid(child, &status, 0) < 0 || !WIFEXITED(status) ||
+        WEXITSTATUS(status) == kindsFailed)
         return -1;
     return WEXITSTATUS(status);
+#endif
 }
 
 std::string rateText(float rate) {
@@ -100,15 +121,41 @@ std::vector<Check> plannedChecks(const ValidateOptions& options, int kinds) {
     return checks;
 }
 
+#if defined(_WIN32)
+// What a child modhost.exe is given to run `check` in `folder`: the options that shape the checks' names
+// and bodies, and the check's name.
+std::vector<std::string> childArguments(const ValidateOptions& options, const Check& check,
+                                        const std::string& folder) {
+    const auto joined = [](const auto& values, auto text) {
+        std::string list;
+        for (const auto& value : values) list += (list.empty() ? "" : ",") + text(value);
+        return list;
+    };
+    return {"validate",       options.library,
+            "--seed",         std::to_string(options.seed),
+            "--repeat",       std::to_string(options.repeat),
+            "--rates",        joined(options.rates, rateText),
+            "--blocks",       joined(options.blocks, [](int32_t block) { return std::to_string(block); }),
+            "--child-check",  check.name,
+            "--child-folder", folder};
+}
+#endif
+
 // A folder of its own for each check: modules may write files (pattern files) where they are told.
 CheckOutcome runInFolder(const Check& check, const ValidateOptions& options, int32_t budget) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "modhost-validate-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) return {false, "cannot make a folder for the check", 0.0};
-    CheckOutcome outcome = options.inProcess ? runCheckInProcess(check.body, pattern)
-                                             : runCheckInChild(check.body, pattern, budget);
-    readonlyfolder::release(pattern);  // a GUI check's, left read-only when its child did not finish
+    const std::string folder = makeCheckFolder();
+    if (folder.empty()) return {false, "cannot make a folder for the check", 0.0};
+#if defined(_WIN32)
+    CheckOutcome outcome = options.inProcess
+                               ? runCheckInProcess(check.body, folder)
+                               : runCheckInChild(childArguments(options, check, folder), budget);
+#else
+    CheckOutcome outcome = options.inProcess ? runCheckInProcess(check.body, folder)
+                                             : runCheckInChild(check.body, folder, budget);
+#endif
+    readonlyfolder::release(folder);  // a GUI check's, left read-only when its child did not finish
     std::error_code ignored;
-    std::filesystem::remove_all(pattern, ignored);
+    std::filesystem::remove_all(folder, ignored);
     return outcome;
 }
 
@@ -134,13 +181,6 @@ void writeJson(JsonWriter& json, const ValidateOptions& options, const std::vect
     json.endObject();
 }
 
-// --only: a pattern with * ? or [ is a glob over the whole name, any other text a part of it.
-bool nameMatches(const std::string& name, const std::string& pattern) {
-    if (pattern.find_first_of("*?[") != std::string::npos)
-        return fnmatch(pattern.c_str(), name.c_str(), 0) == 0;
-    return name.find(pattern) != std::string::npos;
-}
-
 struct ModuleChecks {
     std::string library;
     std::vector<Check> checks;
@@ -151,7 +191,11 @@ std::vector<ModuleChecks> planModules(ValidateOptions& options) {
     std::vector<ModuleChecks> modules;
     for (const std::string& argument : options.libraries) {
         // Each check runs in a folder of its own: a relative library path must not depend on where.
+#if defined(_WIN32)
+        options.library = std::filesystem::absolute(argument).string();
+#else
         options.library = std::filesystem::absolute(resolveModuleArgument(argument)).string();
+#endif
         // Refuses what is not a deliverable before any check runs, as the other commands do.
         Library(options.library).describe();
         const int kinds = makesKinds(options.library);
@@ -160,7 +204,8 @@ std::vector<ModuleChecks> planModules(ValidateOptions& options) {
         if ((kinds & SE_PLUG_AUDIO) == 0) throw UsageError("'" + options.library + "' makes no audio object");
         ModuleChecks module{options.library, {}};
         for (Check& check : plannedChecks(options, kinds))
-            if (options.only.empty() || nameMatches(check.name, options.only)) module.checks.push_back(check);
+            if (options.only.empty() || checkNameMatches(check.name, options.only))
+                module.checks.push_back(check);
         if (module.checks.empty())
             throw UsageError("--only: no check of '" + options.library + "' matches '" + options.only +
                              "' (see modhost validate LIB --list)");
@@ -169,11 +214,49 @@ std::vector<ModuleChecks> planModules(ValidateOptions& options) {
     return modules;
 }
 
+#if defined(_WIN32)
+// The counters go into the module's import table; the module is kept loaded, so that the table stays
+// patched for every Library made of it afterwards. False when the module could not be patched.
+bool installCounters(const std::string& library) {
+    const HMODULE module = LoadLibraryA(library.c_str());
+    return module != nullptr && importhooks::install(module) > 0;
+}
+
+// A child modhost.exe's one task, which ends the process.
+[[noreturn]] void runChildTask(ValidateOptions& options) {
+    prepareChild();
+    options.library = options.libraries.front();
+    if (options.childKinds) {
+        const int kinds = kindsMade(options.library);
+        endChild(static_cast<uint32_t>(kinds < 0 ? kindsFailed : kinds));
+    }
+    std::function<std::string()> body = [&options] {
+        return "modhost.exe has no check named '" + options.childCheck + "'";
+    };
+    for (const Check& check : plannedChecks(options, SE_PLUG_AUDIO | SE_PLUG_GUI))
+        if (check.name == options.childCheck) body = check.body;
+    if (!installCounters(options.library))
+        body = [] {
+            return std::string("the call counters could not be installed in the module's import table");
+        };
+    serveCheckInChild(body, options.childFolder, static_cast<uintptr_t>(options.childVerdict));
+}
+#endif
+
 }  // namespace
 
 int runValidateCommand(const std::vector<std::string>& arguments) {
     ValidateOptions options = parseValidateOptions(arguments);
+#if defined(_WIN32)
+    if (options.childKinds || !options.childCheck.empty()) runChildTask(options);
+#endif
     const std::vector<ModuleChecks> modules = planModules(options);
+#if defined(_WIN32)
+    if (options.inProcess && !options.list)
+        for (const ModuleChecks& module : modules)
+            if (!installCounters(module.library))
+                throw RunError("'" + module.library + "': the call counters could not be installed");
+#endif
     const bool several = modules.size() > 1;
     if (options.list) {
         for (const ModuleChecks& module : modules) {
@@ -183,6 +266,12 @@ int runValidateCommand(const std::vector<std::string>& arguments) {
         return 0;
     }
 
+#if defined(_WIN32)
+    // What the counters cannot see here, said once: a check that passes must not claim more.
+    std::cerr << "modhost: note: the counters see the module's calls into system DLLs; a lock its own "
+                 "runtime takes without waiting (a std::mutex over winpthreads) calls none and is not "
+                 "counted\n";
+#endif
     JsonWriter json;
     if (several) json.beginArray();
     int failedModules = 0;

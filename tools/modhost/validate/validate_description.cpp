@@ -1,5 +1,9 @@
 // validate's description check: what getModuleProperties and DescribePin hand back.
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <cmath>
 #include <set>
@@ -35,11 +39,48 @@ bool defaultReadable(const PinInfo& pin) {
     }
 }
 
+// The library loaded on its own, apart from Library, for its raw getModuleProperties.
+class RawLibrary {
+public:
+#if defined(_WIN32)
+    explicit RawLibrary(const std::string& path) : handle_(LoadLibraryA(path.c_str())) {}
+    ~RawLibrary() {
+        if (handle_ != nullptr) FreeLibrary(handle_);
+    }
+    SEGetModulePropertiesFn properties() const {
+        return reinterpret_cast<SEGetModulePropertiesFn>(
+            reinterpret_cast<void*>(GetProcAddress(handle_, "getModuleProperties")));
+    }
+
+private:
+    HMODULE handle_;
+#else
+    explicit RawLibrary(const std::string& path)
+        : handle_(dlopen(path.find('/') == std::string::npos ? ("./" + path).c_str() : path.c_str(),
+                         RTLD_NOW | RTLD_LOCAL)) {}
+    ~RawLibrary() {
+        if (handle_ != nullptr) dlclose(handle_);
+    }
+    SEGetModulePropertiesFn properties() const {
+        return reinterpret_cast<SEGetModulePropertiesFn>(dlsym(handle_, "getModuleProperties"));
+    }
+
+private:
+    void* handle_;
+#endif
+public:
+    bool loaded() const {
+        return handle_ != nullptr;
+    }
+    RawLibrary(const RawLibrary&) = delete;
+    RawLibrary& operator=(const RawLibrary&) = delete;
+};
+
 std::string propertiesProblem(const std::string& library) {
-    void* handle = dlopen(library.find('/') == std::string::npos ? ("./" + library).c_str() : library.c_str(),
-                          RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) return "cannot load the library";
-    const auto properties = reinterpret_cast<SEGetModulePropertiesFn>(dlsym(handle, "getModuleProperties"));
+    const RawLibrary raw(library);
+    if (!raw.loaded()) return "cannot load the library";
+    const SEGetModulePropertiesFn properties = raw.properties();
+    if (properties == nullptr) return "the library does not export getModuleProperties";
     std::string problem;
     for (int32_t index = 0; index < 4 && problem.empty(); ++index) {
         SEModuleInfo info{};
@@ -50,7 +91,6 @@ std::string propertiesProblem(const std::string& library) {
         if (answer != 0 && (info.name == nullptr || info.identifier == nullptr))
             problem = call + " answered without a name or an identifier";
     }
-    dlclose(handle);
     return problem;
 }
 

@@ -35,7 +35,7 @@ public:
     ~GuiRun() {
         gui_->dispose();
         audio_.dispose();
-        CairoCanvas::releaseSharedCaches();
+        PanelCanvas::releaseSharedCaches();
     }
     GuiRun(const GuiRun&) = delete;
     GuiRun& operator=(const GuiRun&) = delete;

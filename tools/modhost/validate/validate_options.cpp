@@ -33,18 +33,17 @@ std::optional<int64_t> integerIn(const std::string& text, int64_t low, int64_t h
 }  // namespace
 
 ValidateOptions parseValidateOptions(const std::vector<std::string>& arguments) {
-    const ParsedCommandLine parsed = parseCommandLine(arguments,
-                                                      {{"--seed", true},
-                                                       {"--rates", true},
-                                                       {"--blocks", true},
-                                                       {"--repeat", true},
-                                                       {"--timeout", true},
-                                                       {"--json", false},
-                                                       {"--list", false},
-                                                       {"--only", true},
-                                                       {"--quiet", false},
-                                                       {"--in-process", false}},
-                                                      "validate");
+    std::vector<OptionSpec> known = {{"--seed", true},       {"--rates", true},   {"--blocks", true},
+                                     {"--repeat", true},     {"--timeout", true}, {"--json", false},
+                                     {"--list", false},      {"--only", true},    {"--quiet", false},
+                                     {"--in-process", false}};
+#if defined(_WIN32)
+    known.insert(known.end(), {{"--child-check", true},
+                               {"--child-folder", true},
+                               {"--child-kinds", false},
+                               {"--child-verdict", true}});
+#endif
+    const ParsedCommandLine parsed = parseCommandLine(arguments, known, "validate");
     ValidateOptions options;
     if (parsed.positionals.empty()) throw UsageError("validate: name a library (modhost validate LIB...)");
     options.libraries = parsed.positionals;
@@ -83,6 +82,19 @@ ValidateOptions parseValidateOptions(const std::vector<std::string>& arguments) 
         } else if (option.name == "--in-process") {
             options.inProcess = true;
         }
+#if defined(_WIN32)
+        else if (option.name == "--child-check") {
+            options.childCheck = option.value;
+        } else if (option.name == "--child-folder") {
+            options.childFolder = option.value;
+        } else if (option.name == "--child-kinds") {
+            options.childKinds = true;
+        } else if (option.name == "--child-verdict") {
+            const auto handle = integerIn(option.value, 1, INT64_MAX);
+            if (!handle) throw UsageError("--child-verdict: expected a handle, not '" + option.value + "'");
+            options.childVerdict = static_cast<uint64_t>(*handle);
+        }
+#endif
     }
     if (options.json && options.quiet) throw UsageError("validate: give --json or --quiet, not both");
     return options;

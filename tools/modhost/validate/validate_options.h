@@ -15,10 +15,19 @@ struct ValidateOptions {
     bool json = false;
     // A check that runs longer is reported as hanging; 0: each check's own default.
     int32_t timeoutSeconds = 0;
-    bool list = false;             // --list: name the checks, run none
-    std::string only;              // --only PATTERN: the checks whose names match; empty: all
-    bool quiet = false;            // --quiet: only failures and the verdict
-    bool inProcess = false;        // --in-process: no child processes, for a debugger
+    bool list = false;       // --list: name the checks, run none
+    std::string only;        // --only PATTERN: the checks whose names match; empty: all
+    bool quiet = false;      // --quiet: only failures and the verdict
+    bool inProcess = false;  // --in-process: no child processes, for a debugger
+#if defined(_WIN32)
+    // A child modhost.exe's task (validate_child.h), given by its parent and named in no help text:
+    // --child-check NAME runs that check in --child-folder FOLDER, --child-kinds asks which object kinds
+    // the library makes, and --child-verdict HANDLE is the pipe the verdict goes to.
+    std::string childCheck;
+    std::string childFolder;
+    bool childKinds = false;
+    uint64_t childVerdict = 0;
+#endif
 };
 
 // Parses the arguments after "validate"; raises UsageError for bad ones.

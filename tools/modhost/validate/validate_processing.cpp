@@ -8,8 +8,8 @@
 #include "host_instance.h"
 #include "lock_counter.h"
 #include "number_text.h"
-#include "system_call_counter.h"
 #include "seeded_random.h"
+#include "system_call_counter.h"
 #include "validate_checks.h"
 
 namespace {
@@ -183,10 +183,14 @@ private:
         const int64_t start = host_.clock();
         for (CallCounter* counter : counters) counter->reset();
         host_.process(offset, count);
+        // Every counter that saw calls: one call may make others (a first sleep may allocate).
+        std::string findings;
         for (size_t c = 0; c < std::size(counters); ++c)
             if (const uint64_t calls = counters[c]->end(); calls > 0)
-                return std::to_string(calls) + " " + counted[c].what + " inside the process routine (" +
-                       host_.routineName() + ")" + (counted[c].named ? ": " + counters[c]->names() : "");
+                findings += (findings.empty() ? "" : "; ") + std::to_string(calls) + " " + counted[c].what +
+                            " inside the process routine (" + host_.routineName() + ")" +
+                            (counted[c].named ? ": " + counters[c]->names() : "");
+        if (!findings.empty()) return findings;
         if (const int64_t unwritten = host_.unwrittenSamples() - unwrittenBefore; unwritten > 0)
             return std::to_string(unwritten) + " output samples left unwritten in [" + std::to_string(start) +
                    ", " + std::to_string(start + count) + ") without being announced constant";
