@@ -17,6 +17,9 @@ export MODHOST_WINE=$wine
 # wine keeps a server running for a while after its programs end; it is stopped with the script.
 trap '"$(dirname "$wine")/wineserver" -k 2>/dev/null || true' EXIT
 
+# The prefix is made before the tests start several wine programs at once: made by each of them, the
+# first ones can find the server's folder not there yet.
+"$wine" cmd /c exit >/dev/null 2>&1 || true
 cmake --workflow --preset windows
 
 echo "== End-to-end renders, repeated by modhost.exe under wine =="
