@@ -35,12 +35,14 @@ int32_t RecorderModule::runSteadyStretch(int32_t start, int32_t end) {
             const float period = pointPeriod, increment = playbackIncrement, dx = slopeX, dy = slopeY;
             float* const xs = xOut;
             float* const ys = yOut;
-            if (!(counter >= period) && exact_runs::countsExactly(counter, increment, period)) {
+            if (end - i >= shortestClosedRamp && !(counter >= period) &&
+                exact_runs::countsExactly(counter, increment, period)) {
                 // A counter that rounds nowhere (whole samples counting by 1 at the recording's tempo)
                 // tells at once how many samples come before the next point is due. Over long
                 // stretches the ramps are then worked out in closed form, binade by binade, so that
                 // no chain of additions runs from one sample to the next; over short ones (a small
-                // block) setting that up costs more than the chain.
+                // block) setting that up costs more than the chain, and the counter is left in the
+                // chain below when fewer samples than that remain.
                 const int32_t n = exact_runs::additionsToReach(counter, increment, period, end - i);
                 counter += static_cast<float>(n) * increment;
                 if (n >= shortestClosedRamp) {
