@@ -1,7 +1,7 @@
 // The chunked render form on 128-bit vectors, four samples of one voice at a time, in the compiler's
 // generic vector types: SSE2 on every x86-64, and any other processor's 128-bit unit alike. Without
-// gathers or lane permutes, the table and line entries are loaded lane by lane; everything else is
-// worked four lanes at once, in the same operations and order as the per-sample rule.
+// gathers or lane permutes, each lane loads its entry and the entry after it in one 64-bit load;
+// everything else is worked four lanes at once, in the same operations and order as the per-sample rule.
 #include <algorithm>
 
 #include "chunked_render.h"
@@ -15,6 +15,7 @@ static_assert(lanes % width == 0);
 
 using Floats = float __attribute__((vector_size(16)));
 using Ints = int32_t __attribute__((vector_size(16)));
+using Pair = float __attribute__((vector_size(8)));
 
 #define SE_V128 __attribute__((always_inline)) inline
 
@@ -30,6 +31,32 @@ SE_V128 Floats splat(float value) {
     return Floats{value, value, value, value};
 }
 
+// Entry + fraction × (successor − entry) of `base` at four indices, as modulatorValue and tapValue
+// form it. Each entry and its successor are neighbours in memory: one 64-bit load a lane, then the
+// four pairs are split into entries and successors.
+SE_V128 Pair pair(const float* from) {
+    Pair v;
+    __builtin_memcpy(&v, from, sizeof v);
+    return v;
+}
+SE_V128 Floats interpolate(const float* base, int32_t i0, int32_t i1, int32_t i2, int32_t i3,
+                           Floats fraction) {
+    const Floats low = __builtin_shufflevector(pair(base + i0), pair(base + i1), 0, 1, 2, 3);
+    const Floats high = __builtin_shufflevector(pair(base + i2), pair(base + i3), 0, 1, 2, 3);
+    const Floats at = __builtin_shufflevector(low, high, 0, 2, 4, 6);
+    const Floats next = __builtin_shufflevector(low, high, 1, 3, 5, 7);
+    return at + fraction * (next - at);
+}
+
+// The same at four positions straight from a register; `mask` is applied to the indices (not to the
+// fractions).
+SE_V128 Floats interpolateAt(const float* base, Floats positions, Ints mask) {
+    const Ints whole = __builtin_convertvector(positions, Ints);
+    const Ints index = whole & mask;
+    return interpolate(base, index[0], index[1], index[2], index[3],
+                       positions - __builtin_convertvector(whole, Floats));
+}
+
 // What one pass of a voice reads: per sample an entry's index and its fraction. Indices go through
 // memory so that the lane-by-lane loads of the entries are plain loads.
 struct Reads {
@@ -43,16 +70,10 @@ struct Reads {
         __builtin_memcpy(&index[g], &masked, sizeof masked);
         store(&fraction[g], values - __builtin_convertvector(whole, Floats));
     }
-    // Entry + fraction × (successor − entry) of `base` for samples g to g + 3, as modulatorValue and
-    // tapValue form it.
+    // The interpolated entries of `base` for samples g to g + 3.
     SE_V128 Floats interpolated(const float* base, int32_t g) const {
-        const float* const e0 = base + index[g];
-        const float* const e1 = base + index[g + 1];
-        const float* const e2 = base + index[g + 2];
-        const float* const e3 = base + index[g + 3];
-        const Floats at{e0[0], e1[0], e2[0], e3[0]};
-        const Floats next{e0[1], e1[1], e2[1], e3[1]};
-        return at + ensemble::load(&fraction[g]) * (next - at);
+        return interpolate(base, index[g], index[g + 1], index[g + 2], index[g + 3],
+                           ensemble::load(&fraction[g]));
     }
 };
 
@@ -65,7 +86,6 @@ struct Vector128Sums {
         RunScratch r;
         Reads reads;
         alignas(16) float position[voiceCount][chunkSize];
-        alignas(16) float sum[chunkSize];
         prepareRun(s, r, length);
         writeRun(s, input, length);
         const int32_t padded = (length + lanes - 1) / lanes * lanes;
@@ -82,13 +102,16 @@ struct Vector128Sums {
             }
         }
 
+        // Group by group, the sum stays in a register while the voices are added in their order.
         const Ints slotMask = Ints{1, 1, 1, 1} * (lineLength - 1);
+        alignas(16) float sum[chunkSize];
         std::copy(input, input + length, sum);
         std::fill(sum + length, sum + padded, 0.0f);
-        for (int32_t v = 0; v < voiceCount; ++v) {
-            for (int32_t g = 0; g < padded; g += width) reads.split(g, load(&position[v][g]), slotMask);
-            for (int32_t g = 0; g < padded; g += width)
-                store(&sum[g], load(&sum[g]) + reads.interpolated(s.line, g));
+        for (int32_t g = 0; g < padded; g += width) {
+            Floats total = load(&sum[g]);
+            for (int32_t v = 0; v < voiceCount; ++v)
+                total += interpolateAt(s.line, load(&position[v][g]), slotMask);
+            store(&sum[g], total);
         }
         std::copy(sum, sum + length, sums);
         s.writeIndex = (s.writeIndex + length) & (lineLength - 1);

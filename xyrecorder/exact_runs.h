@@ -2,6 +2,7 @@
 // additions to the last bit, so that the recorder's counter needs no sample-to-sample chain.
 #pragma once
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -54,9 +55,44 @@ inline int32_t additionsToReach(float counter, float step, float limit, int32_t 
     return k;
 }
 
+// The exponent of the lowest set bit of a finite, nonzero float: the value is a whole multiple of
+// 2 to that power.
+inline int32_t lowestBitExponent(float value) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const auto biased = static_cast<int32_t>((bits >> 23) & 0xFFu);
+    const uint32_t mantissa = (bits & 0x7FFFFFu) | (biased == 0 ? 0u : 0x800000u);
+    return __builtin_ctz(mantissa) + (biased == 0 ? 1 : biased) - 150;
+}
+
+// Whether counting up from `counter` by a positive `increment` until `limit` is passed rounds at no
+// addition: both are whole multiples of one power of two u and every sum, and every multiple of the
+// increment up to it, stays below 2^24 u, where every multiple of u is a float. A counter of whole samples
+// counting by 1 is the usual case.
+inline bool countsExactly(float counter, float increment, float limit) {
+    if (!(increment > 0.0f) || !std::isfinite(increment) || !std::isfinite(counter) || !std::isfinite(limit))
+        return false;
+    int32_t e = lowestBitExponent(increment);
+    if (counter != 0.0f) e = std::min(e, lowestBitExponent(counter));
+    // Bounds every sum and every multiple k * increment up to it.
+    const double reach = std::fabs(static_cast<double>(counter)) + std::fabs(static_cast<double>(limit)) +
+                         static_cast<double>(increment);
+    // 2^(e + 24) built from its bits (e + 24 lies between -125 and 128): no library call.
+    const uint64_t powerBits = static_cast<uint64_t>(e + 24 + 1023) << 52;
+    double power = 0.0;
+    std::memcpy(&power, &powerBits, sizeof power);
+    return reach < power;
+}
+
 // Adds `increment` to `counter` until it reaches `limit` (at most `most` times), as a loop of additions
-// would; answers the additions made. Runs inside a binade go in one step each.
+// would; answers the additions made. Runs inside a binade go in one step each, and a count that rounds
+// nowhere in one step.
 inline int32_t countUpTo(float& counter, float increment, float limit, int32_t most) {
+    if (most >= 1 && !(counter >= limit) && countsExactly(counter, increment, limit)) {
+        const int32_t k = additionsToReach(counter, increment, limit, most);
+        counter += static_cast<float>(k) * increment;
+        return k;
+    }
     int32_t n = 0;
     while (n < most && !(counter >= limit)) {
         float step = 0.0f;
@@ -71,6 +107,26 @@ inline int32_t countUpTo(float& counter, float increment, float limit, int32_t m
         n += k;
     }
     return n;
+}
+
+// Writes the sums of `count` additions of `increment` to `value` to `sums` (the k-th sum at k - 1) and
+// returns the last, as the loop of additions would. Runs inside a binade have no chain from one sample
+// to the next, so they go at the width of the vector unit.
+inline float fillSums(float* sums, float value, float increment, int32_t count) {
+    for (int32_t k = 0; k < count;) {
+        float step = 0.0f;
+        const int32_t run = exactAdditions(value, increment, count - k, step);
+        if (run == 0) {
+            value += increment;
+            sums[k++] = value;
+            continue;
+        }
+        float* const to = sums + k;
+        for (int32_t j = 0; j < run; ++j) to[j] = value + static_cast<float>(j + 1) * step;
+        k += run;
+        value = sums[k - 1];
+    }
+    return value;
 }
 
 }  // namespace exact_runs

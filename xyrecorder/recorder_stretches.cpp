@@ -7,6 +7,13 @@
 #include "exact_runs.h"
 #include "recorder_module.h"
 
+namespace {
+
+// Stretches of playback shorter than this keep the ramps' chains of additions.
+constexpr int32_t shortestClosedRamp = 64;
+
+}  // namespace
+
 int32_t RecorderModule::runSteadyStretch(int32_t start, int32_t end) {
     float* const rec = recIndicator;
     const float level = indicatorLevel;
@@ -28,15 +35,40 @@ int32_t RecorderModule::runSteadyStretch(int32_t start, int32_t end) {
             const float period = pointPeriod, increment = playbackIncrement, dx = slopeX, dy = slopeY;
             float* const xs = xOut;
             float* const ys = yOut;
-            // The ramps stay a chain of additions: points come every 78 to 441 samples and the closed
-            // form's set-up at each binade of three chains costs more than the chains here.
-            for (; i < end && !(counter >= period); ++i) {
-                x += dx;
-                y += dy;
-                counter += increment;
-                xs[i] = x;
-                ys[i] = y;
-                rec[i] = level;
+            if (end - i >= shortestClosedRamp && !(counter >= period) &&
+                exact_runs::countsExactly(counter, increment, period)) {
+                // A counter that rounds nowhere (whole samples counting by 1 at the recording's tempo)
+                // tells at once how many samples come before the next point is due. Over long
+                // stretches the ramps are then worked out in closed form, binade by binade, so that
+                // no chain of additions runs from one sample to the next; over short ones (a small
+                // block) setting that up costs more than the chain, and the counter is left in the
+                // chain below when fewer samples than that remain.
+                const int32_t n = exact_runs::additionsToReach(counter, increment, period, end - i);
+                counter += static_cast<float>(n) * increment;
+                if (n >= shortestClosedRamp) {
+                    x = exact_runs::fillSums(xs + i, x, dx, n);
+                    y = exact_runs::fillSums(ys + i, y, dy, n);
+                    i += n;
+                } else {
+                    for (const int32_t last = i + n; i < last; ++i) {
+                        x += dx;
+                        y += dy;
+                        xs[i] = x;
+                        ys[i] = y;
+                    }
+                }
+                std::fill(rec + start, rec + i, level);
+            } else {
+                // Otherwise the counter, like the ramps, stays a chain of additions: its closed form
+                // would be set up binade by binade, which costs more than it saves.
+                for (; i < end && !(counter >= period); ++i) {
+                    x += dx;
+                    y += dy;
+                    counter += increment;
+                    xs[i] = x;
+                    ys[i] = y;
+                    rec[i] = level;
+                }
             }
             stepCounter = counter;
             currentX = x;

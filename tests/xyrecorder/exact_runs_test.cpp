@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -69,6 +70,20 @@ TEST(ExactRuns, ClosedFormEqualsTheChainOfAdditions) {
     }
 }
 
+// countUpTo against the loop of additions it stands for.
+void expectCountAsTheLoop(float start, float increment, float limit, int32_t most) {
+    float expected = start;
+    int32_t expectedCount = 0;
+    while (expectedCount < most && !(expected >= limit)) {
+        expected += increment;
+        ++expectedCount;
+    }
+    float counter = start;
+    const int32_t count = exact_runs::countUpTo(counter, increment, limit, most);
+    ASSERT_EQ(count, expectedCount) << start << " + " << increment << " up to " << limit;
+    ASSERT_EQ(bitsOf(counter), bitsOf(expected)) << start << " + " << increment << " up to " << limit;
+}
+
 TEST(ExactRuns, CountingUpToALimitEqualsTheLoop) {
     Draw draw;
     for (int trial = 0; trial < 20000; ++trial) {
@@ -76,16 +91,40 @@ TEST(ExactRuns, CountingUpToALimitEqualsTheLoop) {
         const float increment = std::fabs(draw.increment(start)) * 64.0f;
         const float limit = start + std::fabs(draw.logUniform(-8.0f, 9.0f));
         const int32_t most = 1 + static_cast<int32_t>(draw.random() % 2000);
+        ASSERT_NO_FATAL_FAILURE(expectCountAsTheLoop(start, increment, limit, most));
+    }
+}
+
+// Counters that round at no addition (whole samples counting by 1, multiples of one power of two) take
+// one step; near 2^24 units, where the sums start to round, they must still count as the loop does.
+TEST(ExactRuns, CountsOfWholeStepsEqualTheLoop) {
+    std::mt19937 random{5};
+    for (int trial = 0; trial < 20000; ++trial) {
+        const float unit = std::exp2(static_cast<float>(static_cast<int32_t>(random() % 40) - 20));
+        const float top = trial % 3 == 0 ? 16777216.0f : 4096.0f;
+        const float start = unit * std::floor(std::uniform_real_distribution<float>(-top, top)(random));
+        const float increment = unit * static_cast<float>(1 + random() % 8);
+        const float limit = start + unit * std::uniform_real_distribution<float>(0.0f, 3000.0f)(random);
+        const int32_t most = 1 + static_cast<int32_t>(random() % 2000);
+        ASSERT_NO_FATAL_FAILURE(expectCountAsTheLoop(start, increment, limit, most));
+    }
+}
+
+TEST(ExactRuns, FilledSumsEqualTheLoop) {
+    Draw draw;
+    std::vector<float> sums(2000);
+    for (int trial = 0; trial < 20000; ++trial) {
+        const float start = trial % 50 == 0 ? 0.0f : draw.value();
+        const float increment = draw.increment(start);
+        const auto count = static_cast<int32_t>(draw.random() % sums.size());
+        const float last = exact_runs::fillSums(sums.data(), start, increment, count);
         float expected = start;
-        int32_t expectedCount = 0;
-        while (expectedCount < most && !(expected >= limit)) {
+        for (int32_t k = 0; k < count; ++k) {
             expected += increment;
-            ++expectedCount;
+            ASSERT_EQ(bitsOf(sums[static_cast<size_t>(k)]), bitsOf(expected))
+                << start << " + " << increment << " at " << k << " of " << count;
         }
-        float counter = start;
-        const int32_t count = exact_runs::countUpTo(counter, increment, limit, most);
-        ASSERT_EQ(count, expectedCount) << start << " + " << increment << " up to " << limit;
-        ASSERT_EQ(bitsOf(counter), bitsOf(expected)) << start << " + " << increment << " up to " << limit;
+        ASSERT_EQ(bitsOf(last), bitsOf(expected)) << start << " + " << increment;
     }
 }
 

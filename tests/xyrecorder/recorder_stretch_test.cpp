@@ -69,7 +69,9 @@ Script randomScript(uint32_t seed, float rate, int64_t length) {
                 break;
             }
             case 5: {
-                const float value = uniform(-1, 11);
+                // Half the time a whole speed: 5 at the recording's tempo plays at exactly one point
+                // period a point, the counter counting whole samples.
+                const float value = below(2) == 0 ? static_cast<float>(below(11)) : uniform(-1, 11);
                 script.steps.push_back({at, [value](RecorderHost& r) { r.set(speed, value); }});
                 break;
             }
@@ -87,7 +89,7 @@ Script randomScript(uint32_t seed, float rate, int64_t length) {
                 break;
             }
             case 8: {
-                const double tempo = uniform(40, 300);
+                const double tempo = below(2) == 0 ? 120.0 : uniform(40, 300);
                 script.steps.push_back({at, [tempo](RecorderHost& r) { r.host.tempo = tempo; }});
                 break;
             }
@@ -172,7 +174,8 @@ TEST(RecorderStretch, MatchesThePerSampleFormBitForBit) {
         int32_t smallestBlock;
     };
     // At 1000 Hz a point is due every 11 samples and the buffer fills in 1474: every path comes up often.
-    const Case cases[] = {{1000.0f, 15000, 10, 1}, {44100.0f, 100000, 2, 7}};
+    // At 44.1 kHz points come every 441 samples, so stretches of playback run long.
+    const Case cases[] = {{1000.0f, 15000, 10, 1}, {44100.0f, 100000, 8, 7}};
     for (const Case& c : cases) {
         for (int seed = 1; seed <= c.scripts; ++seed) {
             const Script script = randomScript(static_cast<uint32_t>(seed), c.rate, c.length);
