@@ -5,6 +5,8 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
 
 #include "modhost_run.h"
 
@@ -109,11 +111,18 @@ TEST(ModhostValidate, JsonHoldsEveryCheck) {
     const ModhostResult result =
         validate(fixture("ValidateUnwritten").c_str(), {"--json", "--repeat", "2", "--seed", "7"});
     EXPECT_EQ(result.status, 1);
-    EXPECT_THAT(result.out, HasSubstr("\"seed\":7"));
-    EXPECT_THAT(result.out, HasSubstr("{\"name\":\"audio description\",\"result\":\"pass\",\"detail\":null"));
-    EXPECT_THAT(result.out,
-                HasSubstr("\"name\":\"audio processing rate 96000 block 333 seed 8\",\"result\":\"fail\""));
-    EXPECT_THAT(result.out, HasSubstr("\"result\":\"FAIL\"}\n"));
+    const nlohmann::json report = nlohmann::json::parse(result.out);
+    EXPECT_EQ(report["seed"], 7);
+    EXPECT_EQ(report["result"], "FAIL");
+    std::map<std::string, nlohmann::json> checks;
+    for (const nlohmann::json& check : report["checks"]) checks[check["name"].get<std::string>()] = check;
+    ASSERT_TRUE(checks.count("audio description"));
+    EXPECT_EQ(checks["audio description"]["result"], "pass");
+    EXPECT_TRUE(checks["audio description"]["detail"].is_null());
+    // --repeat 2 from --seed 7: both seeds' checks are there, and the unwritten output fails them.
+    ASSERT_TRUE(checks.count("audio processing rate 96000 block 333 seed 8"));
+    EXPECT_EQ(checks["audio processing rate 96000 block 333 seed 8"]["result"], "fail");
+    EXPECT_TRUE(checks.count("audio processing rate 96000 block 333 seed 7"));
 }
 
 TEST(ModhostValidate, BadArgumentsAreUsageErrors) {
