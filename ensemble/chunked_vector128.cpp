@@ -63,11 +63,10 @@ struct Reads {
     alignas(16) int32_t index[chunkSize];
     alignas(16) float fraction[chunkSize];
 
-    // Whole part and fraction of `values`; `mask` is applied to the index (not to the fraction).
-    SE_V128 void split(int32_t g, Floats values, Ints mask) {
+    // Whole part and fraction of `values`.
+    SE_V128 void split(int32_t g, Floats values) {
         const Ints whole = __builtin_convertvector(values, Ints);
-        const Ints masked = whole & mask;
-        __builtin_memcpy(&index[g], &masked, sizeof masked);
+        __builtin_memcpy(&index[g], &whole, sizeof whole);
         store(&fraction[g], values - __builtin_convertvector(whole, Floats));
     }
     // The interpolated entries of `base` for samples g to g + 3.
@@ -90,11 +89,10 @@ struct Vector128Sums {
         writeRun(s, input, length);
         const int32_t padded = (length + lanes - 1) / lanes * lanes;
 
-        const Ints everyIndex = Ints{-1, -1, -1, -1};
         const Floats zero = splat(0.0f);
         const Floats lineEnd = splat(lineLengthF);
         for (int32_t v = 0; v < voiceCount; ++v) {
-            for (int32_t g = 0; g < padded; g += width) reads.split(g, load(&r.phase[v][g]), everyIndex);
+            for (int32_t g = 0; g < padded; g += width) reads.split(g, load(&r.phase[v][g]));
             const Floats depth = splat(voiceDepths[v]);
             for (int32_t g = 0; g < padded; g += width) {
                 const Floats p = reads.interpolated(s.table, g) * depth + load(&r.writeMinusBase[g]);

@@ -42,9 +42,9 @@ public:
     // A symbolic link that `path` names is followed only where the system would follow it for another
     // user's link too (on POSIX the protected-symlinks rule: in a sticky folder writable by everyone, a
     // link owned by the user or the folder's owner); otherwise the call fails with access denied. The
-    // temporary file's name has the same length whatever the target's (platform/temporary_name.h), and
-    // temporary files that killed saves of the same target left behind are removed first; one whose
-    // save is still running is not.
+    // temporary file's name has the same length whatever the target's. On POSIX it is made by
+    // platform/temporary_name.h, and temporary files that killed saves of the same target left behind
+    // are removed first (one whose save is still running is not); the Win32 backend names its own.
     virtual FileHandle createReplacement(const char* path, Replacement& replacement) = 0;
     // ReadFile: up to `size` bytes, fewer at the end of the file; `done` counts what was read.
     virtual bool read(FileHandle file, void* buffer, uint32_t size, uint32_t& done) = 0;

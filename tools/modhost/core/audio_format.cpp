@@ -4,6 +4,7 @@
 #include <sndfile.h>
 
 #include "errors.h"
+#include "number_text.h"
 
 static_assert(floatWavFormat == (SF_FORMAT_WAV | SF_FORMAT_FLOAT));
 
@@ -13,9 +14,7 @@ std::string extensionOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     const size_t dot = path.rfind('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-    std::string extension = path.substr(dot + 1);
-    for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return extension;
+    return lowered(path.substr(dot + 1));
 }
 
 }  // namespace

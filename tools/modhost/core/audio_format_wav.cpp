@@ -2,14 +2,14 @@
 // with the default width or --bits 32f.
 #include "audio_format.h"
 #include "errors.h"
+#include "number_text.h"
 
 AudioFormat outputFormatFor(const std::string& path, const std::string& bits, const std::string& option) {
     const size_t slash = path.find_last_of("\\/");
     const size_t dot = path.rfind('.');
-    std::string extension = dot == std::string::npos || (slash != std::string::npos && dot < slash)
-                                ? std::string()
-                                : path.substr(dot + 1);
-    for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    const std::string extension = dot == std::string::npos || (slash != std::string::npos && dot < slash)
+                                      ? std::string()
+                                      : lowered(path.substr(dot + 1));
     if (path == "-") throw UsageError(option + " -: the Windows build writes its output to files only");
     if (!extension.empty() && extension != "wav")
         throw UsageError(option + ": '" + path + "': the Windows build writes .wav files only");

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "errors.h"
+#include "number_text.h"
 
 namespace {
 
@@ -42,11 +43,6 @@ bool isFolder(const std::string& path) {
 bool endsWith(const std::string& text, const std::string& ending) {
     return text.size() >= ending.size() &&
            text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
-}
-
-std::string lowered(std::string text) {
-    for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return text;
 }
 
 }  // namespace

@@ -59,3 +59,8 @@ std::string formatFloat(float value) {
 std::string formatDouble(double value) {
     return formatShortest(value);
 }
+
+std::string lowered(std::string text) {
+    for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return text;
+}

@@ -12,6 +12,9 @@ std::optional<double> parseDouble(std::string_view text);
 // Nearest float; nullopt when out of float range. Non-finite spellings ("inf", "nan") are refused.
 std::optional<float> parseFloat(std::string_view text);
 
+// `text` with A to Z as a to z, whatever the locale (file name endings, option words).
+std::string lowered(std::string text);
+
 // Shortest text that reads back to the same value ("44100", "0.001", "1e-07").
 std::string formatFloat(float value);
 std::string formatDouble(double value);

@@ -40,8 +40,7 @@ PlotSize parsePlotSize(const std::string& option, const std::string& value) {
 }
 
 void requirePngName(const std::string& option, const std::string& path) {
-    std::string ending = path.size() >= 4 ? path.substr(path.size() - 4) : "";
-    for (char& c : ending) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    const std::string ending = lowered(path.size() >= 4 ? path.substr(path.size() - 4) : "");
     if (ending != ".png")
         throw UsageError(option + ": '" + path + "' does not end in .png (plots are PNG pictures)");
 }

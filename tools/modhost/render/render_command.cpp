@@ -47,7 +47,7 @@ int runRenderCommand(const std::vector<std::string>& arguments) {
     if (!options.tracePath.empty()) refuseFolder(options.tracePath, "the trace file");
     if (!options.filesFolder.empty()) requireFolder(options.filesFolder, "--files");
     if (!options.plotPath.empty()) refuseFolder(options.plotPath, "the plot");
-    const AudioFormat format = outputFormatFor(options.output, options.bits, "-o");
+    const AudioFormat format = options.format;
     // Without --rate the render runs at the rate of its first input, so that nothing changes speed.
     if (!options.rateGiven && !options.inputs.empty())
         setRenderRate(

@@ -155,7 +155,8 @@ RenderOptions parseRenderOptions(const std::vector<std::string>& arguments) {
     options.length = length;
     options.seconds = seconds;
     setRenderRate(options, options.rate);
-    outputFormatFor(options.output, options.bits, "-o");  // refuses an extension or width it cannot write
+    // Refuses an extension or width it cannot write.
+    options.format = outputFormatFor(options.output, options.bits, "-o");
     if (options.json && options.output == "-")
         throw UsageError("render: --json and -o - both want standard output; write the WAV to a file");
     if (options.plotXy && options.plotPath.empty()) throw UsageError("render: --xy needs --plot FILE.png");

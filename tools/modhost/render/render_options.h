@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "audio_format.h"
 #include "plot_data.h"
 
 struct InputOption {  // --input PIN=FILE[:CH]
@@ -47,6 +48,7 @@ struct RenderOptions {
     bool rateGiven = false;         // --rate given; else the rate follows the first input file
     std::optional<double> seconds;  // --seconds, turned into `length` at the render's rate
     std::string bits;               // --bits 16|24|32f; empty: the format's default
+    AudioFormat format;             // the output's, from its extension and --bits
     bool json = false;              // --json: a summary on standard output
     std::string plotPath;           // --plot FILE.png; empty: no plot
     std::optional<XyPair> plotXy;   // --xy X,Y; else a named X/Y pair of outputs, if any
