@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,8 +41,11 @@ XvfbServer::XvfbServer() {
         why_ = "no pipe";
         return;
     }
+    const pid_t parent = getpid();
     pid_ = fork();
     if (pid_ == 0) {
+        // The server goes with the test binary, also when that crashes and no destructor runs.
+        if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent) _exit(127);
         close(ready[0]);
         const std::string fd = std::to_string(ready[1]);
         const int null = open("/dev/null", O_RDWR);

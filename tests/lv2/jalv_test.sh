@@ -14,6 +14,7 @@ server="se-lv2-test-$$"
 export JACK_DEFAULT_SERVER=$server JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
 jackd_pid=
 cleanup() {
+  set +e
   [ -n "${KEEP_JALV_OUTPUT:-}" ] && cp "$work"/*.out "$KEEP_JALV_OUTPUT"/ 2>/dev/null
   [ -n "$jackd_pid" ] && kill "$jackd_pid" 2>/dev/null && wait "$jackd_pid" 2>/dev/null
   rm -rf "$work"
