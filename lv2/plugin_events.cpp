@@ -18,7 +18,6 @@ constexpr double allNotesOff = -1.0e9;
 }  // namespace
 
 void PluginInstance::readEvents(uint32_t frames) {
-    eventCount_ = 0;
     if (map_ == nullptr || layout_.eventsIn < 0) return;
     const auto* sequence =
         static_cast<const LV2_Atom_Sequence*>(portData_[static_cast<size_t>(layout_.eventsIn)]);
@@ -109,9 +108,9 @@ void PluginInstance::readObject(uint32_t frame, const LV2_Atom_Object* object) {
         ++eventCount_;
         return;
     }
-    if (object->body.otype == uris_.patchGet) {  // a host's generic UI asks for the parameters
-        announceParameters_ = true;
-        repeatMessages_ = true;
+    if (object->body.otype == uris_.patchGet) {
+        slot = {frame, TimedEvent::Kind::get, 0.0, -1, nullptr, 0, 0};
+        ++eventCount_;
         return;
     }
     uint32_t id = 0, count = 0;

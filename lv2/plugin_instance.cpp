@@ -75,6 +75,8 @@ bool PluginInstance::build(double rate, const char*, const LV2_Feature* const* f
     for (const Port& port : layout_.ports) lastControl_[port.index] = port.defaultValue;
     pinKeys_.assign(pins_.size(), 0);
     dirtyPins_.assign(pins_.size(), 0);
+    heldValues_.reset(pins_, textRoom);
+    heldSetDue_.assign(pins_.size(), 0);
     if (map_ != nullptr)
         for (const ModulePin& pin : pins_)
             pinKeys_[static_cast<size_t>(pin.index)] = map_->map(
@@ -178,6 +180,12 @@ void PluginInstance::reportProblems() {
                                   ? std::string("a port was not connected")
                                   : "port '" + port->symbol + "' was not connected during run: " +
                                         (port->input ? "it read as its default" : "its output was dropped"));
+    }
+    if ((problems & problemHeldMessages) != 0) {
+        const uint32_t count = heldMessagesDropped_.exchange(0);
+        log(uris_.logWarning, std::to_string(count) + (count == 1 ? " message" : " messages") +
+                                  " from a UI arrived while the plug-in was busy loading or saving and " +
+                                  (count == 1 ? "was" : "were") + " dropped");
     }
     if ((problems & problemNotActivated) != 0)
         log(uris_.logWarning, "run was called before activate; the outputs were left silent");

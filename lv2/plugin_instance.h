@@ -8,6 +8,7 @@
 #include <lv2/core/lv2.h>
 #include <lv2/worker/worker.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -34,6 +35,7 @@ enum Problem : uint32_t {
     problemNotActivated = 1u << 4,
     problemNoWorker = 1u << 5,
     problemUnconnected = 1u << 6,
+    problemHeldMessages = 1u << 7,
 };
 
 class PluginInstance {
@@ -84,7 +86,7 @@ private:
     };
     struct TimedEvent {
         uint32_t frame;
-        enum class Kind { tempo, note, pin, message } kind;
+        enum class Kind { tempo, note, pin, message, get } kind;
         double number;
         int32_t pin;
         const void* data;
@@ -100,12 +102,18 @@ private:
     intptr_t answerPinFilePath(int32_t position, intptr_t size, void* buffer);
 
     // run() pieces (plugin_run.cpp).
-    void readEvents(uint32_t frames);
+    void readEvents(uint32_t frames);  // appends the atom input's events to events_
     void readObject(uint32_t frame, const LV2_Atom_Object* object);
     void fillInputs(uint32_t start, uint32_t length);
+    // The notes held after a note event: a note on adds one, a note off takes one, all notes off clears.
+    static int32_t notesAfter(int32_t held, double change) {
+        return std::max(0, held + static_cast<int32_t>(change));
+    }
     void applyControlChanges();
     void sendStartEvents(uint32_t length);
     void applyEvent(const TimedEvent& event);
+    // A patch:Set's value into `value`; false, and flagged, for a text longer than the room it has.
+    bool takeSetValue(const TimedEvent& event, PinValue& value);
     void applyWatches(uint32_t at, uint32_t length);
     uint32_t nextWatchChange(uint32_t at, uint32_t end) const;
     void processPiece(uint32_t at, uint32_t count);
@@ -119,6 +127,10 @@ private:
     void writeNotifyMessage(uint32_t id, int32_t byteCount, const void* data);
     void openNotify();
     void holdOutputs(uint32_t frames);
+    // A held run's events (plugin_held_events.cpp): what lasts of them is kept without touching the module,
+    // and handed on as events on the first sample of the next run that plays it.
+    void keepHeldEvents(uint32_t frames);
+    void addHeldEvents();
 
     // The audio object is called by one thread at a time: run() takes it when it is free and otherwise
     // holds its outputs for that run; other threads (worker, state save) wait for it.
@@ -174,6 +186,18 @@ private:
     size_t eventCount_ = 0;
     std::atomic<uint32_t> problems_{0};
     std::atomic<int32_t> unconnectedPort_{-1};  // the first port run found unconnected
+    std::atomic<uint32_t> heldMessagesDropped_{0};
+
+    // What held runs leave for the next run, in room made when the instance is built.
+    PinStore heldValues_;           // by declaration index: the last patch:Set of each parameter ...
+    std::vector<char> heldSetDue_;  // ... where this is set
+    bool anyHeldSet_ = false;
+    bool heldTempoDue_ = false;
+    double heldTempo_ = 0.0;
+    bool heldGet_ = false;
+    bool heldSaveAnswerDue_ = false;  // the last answer to a save request, with its path
+    uint32_t heldSaveAnswerSize_ = 0;
+    std::array<char, maxWorkBytes> heldSaveAnswer_{};
     LV2_Atom_Forge forge_{};  // initialised once: initialising maps URIs, which a host may not do in run
     LV2_Atom_Sequence* notify_ = nullptr;
     uint32_t notifyCapacity_ = 0;

@@ -1,5 +1,5 @@
 // run(): ports and events into pin events on their samples, calls of at most one module block, outputs
-// held while the module is suspended. Nothing here allocates, locks, logs or touches a file.
+// held while the module is suspended or busy. Nothing here allocates, locks, logs or touches a file.
 #include <lv2/atom/util.h>
 
 #include <algorithm>
@@ -59,6 +59,7 @@ void PluginInstance::run(uint32_t frames) {
         problems_.fetch_or(problemLongRun, std::memory_order_relaxed);
     if (!enterAudio()) {  // a worker or a state save has the module for a moment
         holdOutputs(frames);
+        keepHeldEvents(frames);
         return;
     }
     inRun_ = true;
@@ -70,6 +71,8 @@ void PluginInstance::run(uint32_t frames) {
                                                  std::memory_order_relaxed);
         problems_.fetch_or(problemUnconnected, std::memory_order_relaxed);
     }
+    eventCount_ = 0;
+    addHeldEvents();
     readEvents(frames);
     if (!startEventsDue_) applyControlChanges();
     if (!startEventsDue_ && anyDirty_) sendDirtyPins();
@@ -134,7 +137,7 @@ void PluginInstance::fillInputs(uint32_t start, uint32_t length) {
             if (event.frame >= start + length) break;
             for (; at < event.frame - start; ++at)
                 if (held > 0) samples[at] = 1.0f;
-            held = std::max(0, held + static_cast<int32_t>(event.number));
+            held = notesAfter(held, event.number);
         }
         for (; at < length; ++at)
             if (held > 0) samples[at] = 1.0f;
@@ -253,15 +256,7 @@ void PluginInstance::applyEvent(const TimedEvent& event) {
         case TimedEvent::Kind::pin: {
             const ModulePin& pin = pins_[static_cast<size_t>(event.pin)];
             PinValue& stored = store_[pin.index];
-            if (pin.kind == SE_KIND_TEXT) {
-                if (event.size > stored.text.capacity()) {
-                    problems_.fetch_or(problemTextTooLong, std::memory_order_relaxed);
-                    break;
-                }
-                stored.text.assign(static_cast<const char*>(event.data), event.size);
-            } else {
-                stored.number = event.number;
-            }
+            if (!takeSetValue(event, stored)) break;
             if (pin.index == pathPin_) {
                 scheduleWork(0);
                 break;
@@ -284,7 +279,24 @@ void PluginInstance::applyEvent(const TimedEvent& event) {
                             static_cast<intptr_t>(event.id), const_cast<void*>(event.data), 0.0f);
             suspendIfAllowed();
             break;
+        case TimedEvent::Kind::get:  // a host's generic UI asks for the parameters
+            announceParameters_ = true;
+            repeatMessages_ = true;
+            break;
     }
+}
+
+bool PluginInstance::takeSetValue(const TimedEvent& event, PinValue& value) {
+    if (pins_[static_cast<size_t>(event.pin)].kind != SE_KIND_TEXT) {
+        value.number = event.number;
+        return true;
+    }
+    if (event.size > value.text.capacity()) {
+        problems_.fetch_or(problemTextTooLong, std::memory_order_relaxed);
+        return false;
+    }
+    value.text.assign(static_cast<const char*>(event.data), event.size);
+    return true;
 }
 
 void PluginInstance::sendPinState(int32_t position, int32_t state) {

@@ -375,11 +375,18 @@ namespace {
 struct StateCollector {
     LilvHost* host;
     LilvHost::StateValues* values;
+    std::string duringKey;
+    const std::function<void()>* during = nullptr;
 };
 
 LV2_State_Status storeValue(LV2_State_Handle handle, uint32_t key, const void* value, size_t size,
                             uint32_t type, uint32_t) {
     auto* collector = static_cast<StateCollector*>(handle);
+    if (collector->during != nullptr && collector->duringKey == collector->host->unmap(key)) {
+        const std::function<void()>* during = collector->during;
+        collector->during = nullptr;
+        (*during)();
+    }
     (*collector->values)[collector->host->unmap(key)] = {collector->host->unmap(type),
                                                          std::string(static_cast<const char*>(value), size)};
     return LV2_STATE_SUCCESS;
@@ -416,8 +423,12 @@ void setPortValue(const char* symbol, void* userData, const void* value, uint32_
 }  // namespace
 
 LilvHost::StateValues LilvHost::saveState() {
+    return saveStateWhile({}, {});
+}
+
+LilvHost::StateValues LilvHost::saveStateWhile(const std::string& key, const std::function<void()>& during) {
     StateValues values;
-    StateCollector collector{this, &values};
+    StateCollector collector{this, &values, key, during ? &during : nullptr};
     const LV2_State_Interface* state = stateInterface(instance_);
     if (state != nullptr) state->save(handle(), storeValue, &collector, LV2_STATE_IS_POD, features_.data());
     return values;

@@ -13,6 +13,7 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -73,6 +74,9 @@ public:
     // The plug-in's state through its own interface: key (URI) -> (type URI, bytes).
     using StateValues = std::map<std::string, std::pair<std::string, std::string>>;
     StateValues saveState();
+    // The same save, calling `during` while the plug-in stores `key`: the plug-in holds its module for
+    // the whole save, so a run made there is a run that finds the module busy.
+    StateValues saveStateWhile(const std::string& key, const std::function<void()>& during);
     // Restores exactly these values (anything missing is reported as missing).
     int restoreState(const StateValues& values);
     // lilv's state: into a folder, and back from it into this instance.

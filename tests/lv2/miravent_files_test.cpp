@@ -53,6 +53,14 @@ protected:
         return session;
     }
 
+    // Playback in one run of `length` samples.
+    static Session playbackRun(int64_t length) {
+        Session session = playback();
+        session.length = length;
+        session.runSizes = {static_cast<uint32_t>(length)};
+        return session;
+    }
+
     // The take modhost writes for the recording session.
     std::string modhostTake() {
         Session session = recording();
@@ -105,9 +113,7 @@ TEST_F(MiraventFiles, PathParameterLoadsOffTheAudioThread) {
     LilvHost host(uri, {});
     ASSERT_TRUE(host.ready());
     // The file is named in the first run; the worker reads it before the second.
-    Session first = playback();
-    first.length = 4096;
-    first.runSizes = {4096};
+    const Session first = playbackRun(4096);
     host.addPatchSet(100, key("file_name"), path, true);
     renderPlugin(first, host);
     EXPECT_EQ(host.allocations(), 0u) << "naming the file costs run nothing";
@@ -158,6 +164,60 @@ TEST_F(MiraventFiles, SaveButtonWritesThePathParametersFile) {
     host.runWorker();
     EXPECT_EQ(fileBytes(chosen), take);
     EXPECT_EQ(host.allocations(), 0u);
+}
+
+// A run made while the plug-in saves its state finds the module busy and holds its outputs; the file named
+// in that run (the last of two) is loaded all the same, as if named on the first sample of the next run.
+TEST_F(MiraventFiles, PathNamedInAHeldRunStillLoads) {
+    modhostTake();
+    const std::string path = folder_ + "/take.qvw";
+    const std::string superseded = folder_ + "/superseded.qvw";
+    LilvHost host(uri, {});
+    ASSERT_TRUE(host.ready());
+    const Session lead = playbackRun(4096);
+    renderPlugin(lead, host);
+    host.addPatchSet(10, key("file_name"), superseded, true);
+    host.addPatchSet(30, key("file_name"), path, true);
+    const size_t beforeHeld = host.output("x_out").size();
+    host.saveStateWhile(key("file_name"), [&] { host.run(64, {}); });
+    ASSERT_EQ(host.output("x_out").size(), beforeHeld + 64) << "the held run was made";
+    renderPlugin(lead, host);  // takes the file name and hands it to the worker
+    host.runWorker();
+    EXPECT_EQ(host.saveState().at(key("file_name")).second, path + '\0');
+    Session rest = playback();
+    Render played = renderPlugin(rest, host);
+    EXPECT_EQ(host.allocations(), 0u);
+    host.deactivate();
+    EXPECT_EQ(host.logText().find("superseded"), std::string::npos) << "only the last name is read";
+    for (std::vector<float>& channel : played.channels)
+        channel.erase(channel.begin() + static_cast<std::ptrdiff_t>(beforeHeld),
+                      channel.begin() + static_cast<std::ptrdiff_t>(beforeHeld + 64));
+    // modhost: the file named after the two played leads, with no held run.
+    Session reference = playback();
+    reference.length = 2 * lead.length + rest.length;
+    reference.modhostOptions = {"--at", std::to_string(2 * lead.length) + ":File Name=" + path};
+    EXPECT_EQ(compareRenders(played, renderModhost(reference, folder_)), "");
+}
+
+// A UI's answer to a save request in a held run is still written by the worker; a message that cannot wait
+// for the module is dropped and logged.
+TEST_F(MiraventFiles, SaveAnswerInAHeldRunIsStillWritten) {
+    const std::string take = modhostTake();
+    const std::string chosen = folder_ + "/chosen.qvw";
+    LilvHost host(uri, {});
+    ASSERT_TRUE(host.ready());
+    renderPlugin(recording(), host);
+    host.addMessage(5, 0x65766173u, chosen);  // "save"
+    host.addMessage(9, 0x676E6970u, "1");     // "ping": any other message, for the module at once
+    host.saveStateWhile(key("file_name"), [&] { host.run(64, {}); });
+    host.run(64, {});
+    EXPECT_TRUE(fileBytes(chosen).empty()) << "nothing is written inside run";
+    host.runWorker();
+    EXPECT_EQ(fileBytes(chosen), take);
+    host.deactivate();
+    EXPECT_NE(host.logText().find("1 message from a UI arrived while the plug-in was busy"),
+              std::string::npos)
+        << host.logText();
 }
 
 TEST_F(MiraventFiles, MissingFileNamedInTheSessionKeepsTheTake) {
