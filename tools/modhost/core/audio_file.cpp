@@ -74,8 +74,8 @@ WavWriter::WavWriter(OutputFile& file, int32_t channels, int32_t sampleRate, int
     if (file.direct() && lseek(descriptor, 0, SEEK_CUR) < 0) {
         spool_ = unnamedTemporaryFile();
         if (spool_ < 0)
-            throw RunError("cannot write '" + file.target() + "': no temporary file for the WAV (" +
-                           std::strerror(errno) + ")");
+            throw RunError(
+                file.failure(std::string("no temporary file for the WAV (") + std::strerror(errno) + ")"));
         descriptor = spool_;
     }
     SF_INFO info{};
@@ -84,7 +84,7 @@ WavWriter::WavWriter(OutputFile& file, int32_t channels, int32_t sampleRate, int
     info.format = format;
     // The descriptor stays the OutputFile's: it closes it on commit or on failure.
     sound_ = sf_open_fd(descriptor, SFM_WRITE, &info, SF_FALSE);
-    if (sound_ == nullptr) throw RunError("cannot write '" + file.target() + "': " + sf_strerror(nullptr));
+    if (sound_ == nullptr) throw RunError(file.failure(sf_strerror(nullptr)));
     // The PEAK chunk would make the file depend on more than the samples.
     sf_command(sound_, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     // Whole-number samples clip at full scale instead of wrapping round.
@@ -98,22 +98,22 @@ WavWriter::~WavWriter() {
 
 void WavWriter::write(const float* interleaved, int64_t frames) {
     if (sf_writef_float(sound_, interleaved, frames) != frames)
-        throw RunError("cannot write '" + file_.target() + "': " + sf_strerror(sound_));
+        throw RunError(file_.failure(sf_strerror(sound_)));
     for (const Tap& tap : taps_) tap(interleaved, frames);
 }
 
 void WavWriter::finish() {
     const int result = sf_close(sound_);
     sound_ = nullptr;
-    if (result != 0) throw RunError("cannot write '" + file_.target() + "': " + sf_error_number(result));
+    if (result != 0) throw RunError(file_.failure(sf_error_number(result)));
     if (spool_ < 0) return;
     // The finished WAV, copied to the target that could not seek.
-    if (lseek(spool_, 0, SEEK_SET) != 0)
-        throw RunError("cannot write '" + file_.target() + "': lost its WAV");
+    if (lseek(spool_, 0, SEEK_SET) != 0) throw RunError(file_.failure("lost its WAV"));
     char chunk[65536];
     for (ssize_t got; (got = read(spool_, chunk, sizeof chunk)) != 0;) {
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0 || !file_.writeAll(chunk, static_cast<size_t>(got)))
-            throw RunError("cannot write '" + file_.target() + "': " + std::strerror(errno));
+        if (got < 0)
+            throw RunError(file_.failure(std::string("cannot read its WAV back: ") + std::strerror(errno)));
+        file_.write(chunk, static_cast<size_t>(got));
     }
 }

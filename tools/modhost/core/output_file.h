@@ -20,8 +20,11 @@ public:
     int descriptor() const { return descriptor_; }
     // True when the descriptor is the target itself (a device or a FIFO), not a temporary file.
     bool direct() const { return temporary_.empty(); }
-    // Writes all of `size` bytes; false after a write error.
-    bool writeAll(const void* data, size_t size);
+    // Writes all of `size` bytes; raises RunError naming the target when it cannot (a reader that closed
+    // its pipe early included).
+    void write(const void* data, size_t size);
+    // The message of a failure to write this target: "cannot write 'TARGET': WHY".
+    std::string failure(const std::string& why) const { return "cannot write '" + target_ + "': " + why; }
     // Closes the finished file and renames it onto the target; raises RunError when that fails.
     void commit();
 

@@ -1,7 +1,6 @@
 // Copying a finished file to standard output.
 #include "standard_output.h"
 
-#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -16,8 +15,6 @@ std::string standardOutputStaging() {
 }
 
 void copyToStandardOutput(int descriptor) {
-    // A reader that goes away must give an error message, not a silent death by SIGPIPE.
-    signal(SIGPIPE, SIG_IGN);
     if (lseek(descriptor, 0, SEEK_SET) != 0)
         throw RunError(std::string("cannot read back the output: ") + std::strerror(errno));
     char block[65536];

@@ -173,7 +173,7 @@ int runGuiCommand(const std::vector<std::string>& arguments) {
     for (const ScriptEvent& event : script) {
         if (events.closed()) break;
         events.run(event);
-        if (!trace.flushIfLarge()) throw RunError("cannot write the trace '" + options.tracePath + "'");
+        trace.flushIfLarge();
     }
     std::cout.flush();
     bool displayLost = false;
@@ -194,13 +194,12 @@ int runGuiCommand(const std::vector<std::string>& arguments) {
     std::vector<std::unique_ptr<OutputFile>> pictureFiles;
     for (const auto& [name, bytes] : events.pictures()) {
         pictureFiles.push_back(std::make_unique<OutputFile>(name));
-        if (!pictureFiles.back()->writeAll(bytes.data(), bytes.size()))
-            throw RunError("cannot write the picture '" + name + "'");
+        pictureFiles.back()->write(bytes.data(), bytes.size());
     }
     gui.dispose();
     audio.dispose();
     if (wav) wav->finish();
-    if (!trace.flush()) throw RunError("cannot write the trace '" + options.tracePath + "'");
+    trace.flush();
     if (wavFile) wavFile->commit();
     for (auto& file : pictureFiles) file->commit();
     if (traceFile) traceFile->commit();

@@ -3,14 +3,13 @@
 
 #include <cstdio>
 
-#include "errors.h"
 #include "output_file.h"
 
 void writePlot(const std::string& path, const PlotData& data, const PlotLayout& layout,
                const std::string& title) {
     const std::string png = plotPng(data, layout, title);
     OutputFile file(path);
-    if (!file.writeAll(png.data(), png.size())) throw RunError("cannot write '" + path + "'");
+    file.write(png.data(), png.size());
     file.commit();
 }
 

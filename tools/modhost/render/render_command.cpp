@@ -90,7 +90,7 @@ int runRenderCommand(const std::vector<std::string>& arguments) {
     host.dispose();
 
     wav.finish();
-    if (!trace.flush()) throw RunError("cannot write the trace '" + options.tracePath + "'");
+    trace.flush();
     if (plot) plot->prepare();
     if (toStandardOutput)
         copyToStandardOutput(wavFile.descriptor());
