@@ -20,7 +20,6 @@ add_executable(modhost
   core/output_watch.cpp
   core/audio_file_wav.cpp
   core/audio_format_wav.cpp
-  core/standard_output_win32.cpp
   core/wav_limits.cpp
   core/host_instance.cpp
   core/host_answers.cpp

@@ -116,7 +116,7 @@ std::vector<std::string> temporaryFiles(const std::vector<std::string>& names) {
 
 using OutputTargetsTest = ModhostTest;
 
-TEST_F(OutputTargetsTest, FifosGetTheSameBytesAsFilesAndStayFifos) {
+TEST_F(OutputTargetsTest, FifosAndStandardOutputGetTheSameBytesAsFiles) {
     const std::vector<std::string> render = {"render", KORVELLE_PATH, "--length",
                                              "3000",   "--at",        "100:Gate=1"};
     auto arguments = render;
@@ -136,6 +136,13 @@ TEST_F(OutputTargetsTest, FifosGetTheSameBytesAsFilesAndStayFifos) {
     EXPECT_TRUE(isFifo(path("pipe.wav")));
     EXPECT_TRUE(isFifo(path("pipe.txt")));
     EXPECT_THAT(temporaryFiles(folderContents()), IsEmpty());
+
+    // Standard output takes the same way as a FIFO.
+    arguments = render;
+    arguments.insert(arguments.end(), {"-o", "-"});
+    const ModhostResult piped = run(arguments);
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.out, fileBytes(path("file.wav")));
 }
 
 // Each output that can be a FIFO, with the reader gone after 16 bytes: status 1 and one line naming the

@@ -58,10 +58,17 @@ bool InputStream::read(float* out, int32_t count) {
 
 namespace {
 
-// An unnamed file in $TMPDIR (else /tmp), gone once closed.
+// An unnamed file in $TMPDIR (else /tmp), gone once closed. Where the file system makes no unnamed files,
+// a named one is removed as soon as it is open.
 int unnamedTemporaryFile() {
-    const char* folder = std::getenv("TMPDIR");
-    return open(folder != nullptr && *folder != '\0' ? folder : "/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    const char* variable = std::getenv("TMPDIR");
+    const std::string folder = variable != nullptr && *variable != '\0' ? variable : "/tmp";
+    const int unnamed = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (unnamed >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return unnamed;
+    std::string name = folder + "/.modhost-spool-XXXXXX";
+    const int named = mkostemp(name.data(), O_CLOEXEC);
+    if (named >= 0) unlink(name.c_str());
+    return named;
 }
 
 }  // namespace
@@ -71,7 +78,7 @@ WavWriter::WavWriter(OutputFile& file, int32_t channels, int32_t sampleRate)
 
 WavWriter::WavWriter(OutputFile& file, int32_t channels, int32_t sampleRate, int32_t format) : file_(file) {
     int descriptor = file.descriptor();
-    if (file.direct() && lseek(descriptor, 0, SEEK_CUR) < 0) {
+    if (!file.seekable()) {
         spool_ = unnamedTemporaryFile();
         if (spool_ < 0)
             throw RunError(

@@ -1,4 +1,4 @@
-// Temporary-then-rename output files, and direct writes to devices and FIFOs.
+// Temporary-then-rename output files, and direct writes to devices, FIFOs and standard output.
 #include "output_file.h"
 
 #include <fcntl.h>
@@ -53,6 +53,12 @@ OutputFile::OutputFile(const std::string& target) : target_(target) {
     giveUsualPermissions(descriptor_);
 }
 
+OutputFile::OutputFile(StandardOutput) : target_("-"), standardOutput_(true) {
+    // A descriptor of its own, so that closing it on commit leaves standard output to the rest of the run.
+    descriptor_ = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (descriptor_ < 0) throw RunError(failure(std::strerror(errno)));
+}
+
 OutputFile::~OutputFile() {
     if (descriptor_ >= 0) close(descriptor_);
     if (!committed_ && !temporary_.empty()) unlink(temporary_.c_str());
@@ -64,6 +70,8 @@ void OutputFile::write(const void* data, size_t size) {
         const ssize_t written = ::write(descriptor_, bytes, size);
         if (written < 0 && errno == EINTR) continue;
         // SIGPIPE is ignored (main), so a pipe or FIFO whose reader went away answers EPIPE.
+        if (written < 0 && errno == EPIPE && standardOutput_)
+            throw RunError("standard output was closed before the whole sound file was written");
         if (written < 0 && errno == EPIPE)
             throw RunError(failure("the reader closed it before the whole file was written"));
         if (written < 0) throw RunError(failure(std::strerror(errno)));
@@ -71,6 +79,15 @@ void OutputFile::write(const void* data, size_t size) {
         bytes += written;
         size -= static_cast<size_t>(written);
     }
+}
+
+bool OutputFile::seekable() const {
+    return !standardOutput_ && (!direct() || lseek(descriptor_, 0, SEEK_CUR) >= 0);
+}
+
+std::string OutputFile::failure(const std::string& why) const {
+    if (standardOutput_) return "cannot write to standard output: " + why;
+    return "cannot write '" + target_ + "': " + why;
 }
 
 void OutputFile::commit() {

@@ -44,6 +44,10 @@ OutputFile::OutputFile(const std::string& target) : target_(target) {
     if (descriptor_ < 0) throw RunError(failure(std::strerror(errno)));
 }
 
+OutputFile::OutputFile(StandardOutput) {
+    throw UsageError("-o -: the Windows build writes its output to files only");
+}
+
 OutputFile::~OutputFile() {
     if (descriptor_ >= 0) _close(descriptor_);
     if (!committed_ && !temporary_.empty()) _unlink(temporary_.c_str());
@@ -59,6 +63,14 @@ void OutputFile::write(const void* data, size_t size) {
         bytes += written;
         size -= static_cast<size_t>(written);
     }
+}
+
+bool OutputFile::seekable() const {
+    return true;  // always a temporary file
+}
+
+std::string OutputFile::failure(const std::string& why) const {
+    return "cannot write '" + target_ + "': " + why;
 }
 
 void OutputFile::commit() {

@@ -16,7 +16,6 @@
 #include "render_plan.h"
 #include "render_plot.h"
 #include "render_summary.h"
-#include "standard_output.h"
 #include "trace.h"
 
 namespace {
@@ -68,13 +67,17 @@ int runRenderCommand(const std::vector<std::string>& arguments) {
                          moduleName(library));
 
     // Everything is checked: from here on a failure is a run failure, and nothing half-written stays.
-    OutputFile wavFile(toStandardOutput ? standardOutputStaging() : options.output);
+    std::optional<OutputFile> wavFile;
+    if (toStandardOutput)
+        wavFile.emplace(OutputFile::StandardOutput{});
+    else
+        wavFile.emplace(options.output);
     std::optional<OutputFile> traceFile;
     if (!options.tracePath.empty()) {
         traceFile.emplace(options.tracePath);
         trace.attach(&*traceFile);
     }
-    WavWriter wav(wavFile, static_cast<int32_t>(host.audioOutputs().size()), options.rate,
+    WavWriter wav(*wavFile, static_cast<int32_t>(host.audioOutputs().size()), options.rate,
                   format.sndfileFormat);
     if (plot) plot->follow(wav);
     RenderSummary summary(host);
@@ -92,10 +95,7 @@ int runRenderCommand(const std::vector<std::string>& arguments) {
     wav.finish();
     trace.flush();
     if (plot) plot->prepare();
-    if (toStandardOutput)
-        copyToStandardOutput(wavFile.descriptor());
-    else
-        wavFile.commit();
+    wavFile->commit();
     if (traceFile) traceFile->commit();
     if (plot) plot->commit();
     if (options.json) std::cout << summary.json(options, library.path(), host) << '\n';
