@@ -17,6 +17,7 @@ add_executable(modhost
   core/pin_values.cpp
   core/trace.cpp
   core/output_file_win32.cpp
+  core/folder_checks.cpp
   core/output_watch.cpp
   core/audio_file_wav.cpp
   core/audio_format_wav.cpp

@@ -1,6 +1,4 @@
 // modhost render: validates everything first, then drives the audio object and writes the WAV and trace.
-#include <sys/stat.h>
-
 #include <iostream>
 #include <optional>
 
@@ -8,6 +6,7 @@
 #include "audio_format.h"
 #include "commands.h"
 #include "errors.h"
+#include "folder_checks.h"
 #include "host_instance.h"
 #include "library.h"
 #include "output_file.h"
@@ -19,18 +18,6 @@
 #include "trace.h"
 
 namespace {
-
-void refuseFolder(const std::string& path, const char* what) {
-    struct stat status {};
-    if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
-        throw UsageError(std::string(what) + " '" + path + "' is a folder");
-}
-
-void requireFolder(const std::string& path, const char* what) {
-    struct stat status {};
-    if (stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
-        throw UsageError(std::string(what) + ": '" + path + "' is not a folder");
-}
 
 std::string moduleName(const Library& library) {
     const char* name = library.describe().name;

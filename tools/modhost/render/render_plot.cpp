@@ -31,9 +31,7 @@ void RenderPlot::follow(WavWriter& wav) {
 }
 
 void RenderPlot::prepare() {
-    const std::string png = plotPng(*data_, layout_, heading_);
-    file_.emplace(path_);
-    file_->write(png.data(), png.size());
+    file_ = writePlot(path_, *data_, layout_, heading_);
 }
 
 void RenderPlot::commit() {
