@@ -6,8 +6,10 @@ set -euo pipefail
 check=$1
 build=$(cd "$2" && pwd)
 sanitized=${3:-OFF}
+# shellcheck source=SCRIPTDIR/script_support.sh
+source "$(dirname "$0")/script_support.sh"
 export LV2_PATH=$build/lv2
-work=$(mktemp -d "${TMPDIR:-/tmp}/lv2tools.XXXXXX")
+make_work_folder lv2tools
 trap 'rm -rf "$work"' EXIT
 
 # Plug-ins built with the sanitizers need their runtime loaded first in a client built without them.
