@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Ardour, headless (ardour7-lua, the package's Lua session tool), against a JACK dummy server the test
-# starts: Sorbelin loads onto a track, On/Off is switched on, and the session saved and loaded again
-# keeps both. Ardour 7 loads no plug-in with CV ports, so Korvelle and Miravent must be reported as not
-# loaded (docs/lv2.md); the day they load, this test says so.
+# starts: Sorbelin, Korvelle and Miravent go on tracks of their own with a control of each set (and
+# Korvelle's preset Swell), the session is saved and loaded again, and each plug-in is back with its
+# values, its audio inputs and outputs wired to the track, and Korvelle's shape in the saved state.
+# Ardour's plug-in scan must find every port's data type (it leaves out plug-ins with CV ports).
 # Usage: ardour_test.sh BUILD_DIR (of a build without sanitizers)
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -23,7 +24,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; [ -f "$work/ardour.out" ] && grep -v "no known data type" "$work/ardour.out" | tail -20 >&2; exit 1; }
+fail() { echo "FAIL: $*" >&2; [ -f "$work/ardour.out" ] && grep -v "unknown property" "$work/ardour.out" | tail -20 >&2; exit 1; }
 
 jack_lsp >/dev/null 2>&1 && fail "a default JACK server runs already; Ardour would use it instead of the test's"
 jackd -r -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
@@ -33,7 +34,13 @@ jack_lsp >/dev/null 2>&1 || fail "jackd did not start: $(cat "$work/jackd.log")"
 
 timeout 90 ardour7-lua "$here/ardour_session.lua" >"$work/ardour.out" 2>&1 || fail "ardour7-lua failed"
 out=$work/ardour.out
-grep -q "^restored Sorbelin on_off 1" "$out" || fail "Ardour did not restore Sorbelin with On/Off on"
-grep -q "korvelle not loaded" "$out" || fail "Ardour now loads Korvelle: update docs/lv2.md and this test"
-grep -q "miravent not loaded" "$out" || fail "Ardour now loads Miravent: update docs/lv2.md and this test"
-echo "Ardour saved and loaded a session with Sorbelin, On/Off on; Korvelle and Miravent (CV ports) not loaded"
+# Ardour prints the plug-in scan's complaints before anything else.
+grep "no known data type" "$out" && fail "Ardour's scan rejects a port"
+expect() { grep -qxF "$1" "$out" || fail "Ardour's loaded session differs: want '$1'"; }
+expect "restored Sorbelin on_off 1.0 audio in 1 out 1"
+expect "restored Korvelle invert 1.0 audio in 0 out 1"
+expect "restored Miravent speed 7.0 loop 1.0 audio in 2 out 2"
+# The plug-ins' own state is saved beside the session: Korvelle's holds the nodes of the preset Swell.
+grep -qF 'korvelle#nodes> "(0.00000,0.00000)(20.00000,10.00000)(30.00000,0.00000)' \
+  "$work"/session/plugins/*/state*/state.ttl || fail "Ardour saved no Korvelle state with the preset's nodes"
+echo "Ardour saved and loaded a session with Sorbelin, Korvelle and Miravent, their controls and Korvelle's shape"
