@@ -13,9 +13,12 @@ for tool in ardour7-lua jackd jack_lsp; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/deps.sh installs it)" >&2; exit 1; }
 done
 work=$(mktemp -d "${TMPDIR:-/tmp}/lv2ardour.XXXXXX")
-# Ardour's JACK backend opens the default server; its settings go to the test's own folder.
-unset JACK_DEFAULT_SERVER
-export JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1 HOME=$work XDG_CONFIG_HOME=$work/config
+# A JACK server of the test's own name, which Ardour's JACK backend opens through libjack's
+# JACK_DEFAULT_SERVER; the default server would be shared with any other test on the machine, which may
+# stop it under Ardour. Ardour's settings go to the test's own folder.
+server="se-lv2-ardour-$$"
+export JACK_DEFAULT_SERVER=$server JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
+export HOME=$work XDG_CONFIG_HOME=$work/config
 export SE_ARDOUR_SESSION=$work/session
 jackd_pid=
 cleanup() {
@@ -24,13 +27,16 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; [ -f "$work/ardour.out" ] && grep -v "unknown property" "$work/ardour.out" | tail -20 >&2; exit 1; }
+fail() {
+  echo "FAIL: $*" >&2
+  [ -f "$work/ardour.out" ] && grep -v "unknown property" "$work/ardour.out" | tail -20 >&2
+  echo "jackd:" >&2; tail -20 "$work/jackd.log" >&2
+  exit 1
+}
 
-jack_lsp >/dev/null 2>&1 && fail "a default JACK server runs already; Ardour would use it instead of the test's"
-jackd -r -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
-jackd_pid=$!
-for _ in $(seq 50); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
-jack_lsp >/dev/null 2>&1 || fail "jackd did not start: $(cat "$work/jackd.log")"
+# shellcheck source=tests/lv2/jack_dummy_server.sh
+. "$here/jack_dummy_server.sh"
+start_jack_dummy_server "$work/jackd.log"
 
 timeout 90 ardour7-lua "$here/ardour_session.lua" >"$work/ardour.out" 2>&1 || fail "ardour7-lua failed"
 out=$work/ardour.out

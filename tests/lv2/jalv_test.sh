@@ -28,15 +28,9 @@ if [ "$sanitized" = ON ]; then
               ASAN_OPTIONS=detect_leaks=0)
 fi
 
-# No real-time scheduling: CI machines and containers seldom grant it.
-jackd -r -n "$server" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
-jackd_pid=$!
-for _ in $(seq 50); do
-  jack_lsp -s "$server" >/dev/null 2>&1 && break
-  kill -0 "$jackd_pid" 2>/dev/null || fail "jackd did not start"
-  sleep 0.1
-done
-jack_lsp -s "$server" >/dev/null 2>&1 || fail "jackd did not answer"
+# shellcheck source=tests/lv2/jack_dummy_server.sh
+. "$(dirname "$0")/jack_dummy_server.sh"
+start_jack_dummy_server "$work/jackd.log"
 
 # Runs jalv on URI with the commands given on stdin for about a second, then quits.
 run_jalv() {
