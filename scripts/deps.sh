@@ -20,8 +20,6 @@ packages+=(lv2-dev liblilv-dev lilv-utils sordi jalv jackd2)
 packages+=(xdotool)
 # Ardour headless (ardour7-lua) loading and saving the plug-ins in a session.
 packages+=(ardour)
-# The LV2 test scripts: pgrep finds a jackd of a killed earlier run that is not reaped yet.
-packages+=(procps)
 
 # A locale with a decimal comma lets the tests show that no text reader or writer follows the locale.
 ensure_comma_locale() {

@@ -32,10 +32,7 @@ if [ "$sanitized" = ON ]; then
               ASAN_OPTIONS=detect_leaks=0)
 fi
 
-# No real-time scheduling: CI machines and containers seldom grant it.
-jackd -r -n "$server" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
-jackd_pid=$!
-wait_for 10 jack_lsp -s "$server" || fail "jackd did not answer within 10 seconds"
+start_jack_dummy_server "$work/jackd.log"
 
 # Runs jalv on URI with the commands given on stdin for about a second, then quits.
 run_jalv() {
