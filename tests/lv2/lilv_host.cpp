@@ -368,9 +368,12 @@ void LilvHost::run(uint32_t frames, const std::map<std::string, const float*>& i
                     const LV2_Atom* value = nullptr;
                     lv2_atom_object_get(object, map(LV2_PATCH__property), &property, map(LV2_PATCH__value),
                                         &value, 0);
-                    if (property != nullptr && value != nullptr)
-                        announced_[unmap(reinterpret_cast<const LV2_Atom_URID*>(property)->body)] =
+                    if (property != nullptr && value != nullptr) {
+                        const std::string key = unmap(reinterpret_cast<const LV2_Atom_URID*>(property)->body);
+                        announced_[key] =
                             std::string(static_cast<const char*>(LV2_ATOM_BODY_CONST(value)), value->size);
+                        announcedTypes_[key] = unmap(value->type);
+                    }
                     continue;
                 }
                 if (object->body.otype != map(SE_LV2_MESSAGE_URI)) continue;

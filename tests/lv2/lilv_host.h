@@ -70,6 +70,8 @@ public:
     const std::vector<std::pair<uint32_t, std::string>>& notifications() const { return notified_; }
     // The last value of each parameter the plug-in announced with patch:Set: key -> value bytes.
     const std::map<std::string, std::string>& announced() const { return announced_; }
+    // The atom type (URI) of each parameter's last announced value.
+    const std::map<std::string, std::string>& announcedTypes() const { return announcedTypes_; }
     void addPatchGet(uint32_t frame);
 
     // The plug-in's state through its own interface: key (URI) -> (type URI, bytes).
@@ -133,6 +135,7 @@ private:
     void openPatchSet(uint32_t frame, const std::string& key, LV2_Atom_Forge_Frame& object);
     std::vector<std::pair<uint32_t, std::string>> notified_;
     std::map<std::string, std::string> announced_;
+    std::map<std::string, std::string> announcedTypes_;
     bool active_ = false;
     static LV2_Worker_Status scheduleWork(LV2_Worker_Schedule_Handle handle, uint32_t size, const void* data);
     LV2_Worker_Schedule schedule_{};
