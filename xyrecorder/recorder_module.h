@@ -98,7 +98,8 @@ public:
     bool previousRecord = false;
     bool previousPlay = false;
     bool previousSave = false;
-    // Computed at every block start: the playback increment m and the stop-on-silence threshold L.
+    // Made at a block start (and only when what they are made of changed): the playback increment m
+    // and the stop-on-silence threshold L.
     float playbackIncrement = 0.0f;
     float stopThreshold = 0.0f;
     // Runs every sample through the full per-sample rule instead of the steady stretches: the plain form
