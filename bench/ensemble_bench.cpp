@@ -43,6 +43,10 @@ void measure(benchmark::State& state, Case c, const std::vector<float>& onOff, i
         return;
     }
     const int32_t block = blockSizeOf(state);
+    if (onOff.size() % static_cast<size_t>(block) != 0 || inputSamples % block != 0) {
+        state.SkipWithError("the host's buffers are not a whole number of blocks");
+        return;
+    }
     BenchHost<EnsembleModule> host(block);
     host.plug->dispatch(host.plug, SE_EV_RATE_CHANGE, 0, 0, nullptr, 44100.0f);
     host.plug->dispatch(host.plug, SE_EV_ACTIVATE, 0, 0, nullptr, 0.0f);
@@ -52,15 +56,21 @@ void measure(benchmark::State& state, Case c, const std::vector<float>& onOff, i
     m.engine.form = c.form;
     const std::vector<float> input = chord();
     std::vector<float> output(static_cast<size_t>(inputSamples));
-    const auto onOffSize = static_cast<int64_t>(onOff.size());
+    // Where the next block starts in the input and in On/Off; both lengths are whole numbers of blocks
+    // of every size, so the host steps on without a division per block.
     int64_t at = 0;
+    size_t in = 0;
+    size_t onOffAt = 0;
     const auto next = [&] {
-        const auto in = static_cast<size_t>(at % inputSamples);
         m.inputBuffer = const_cast<float*>(input.data()) + in;
         m.outputBuffer = output.data() + in;
-        m.switchBuffer = const_cast<float*>(onOff.data()) + at % onOffSize;
+        m.switchBuffer = const_cast<float*>(onOff.data()) + onOffAt;
         host.block();
         at += block;
+        in += static_cast<size_t>(block);
+        if (in == input.size()) in = 0;
+        onOffAt += static_cast<size_t>(block);
+        if (onOffAt == onOff.size()) onOffAt = 0;
     };
     while (at < warmUp) next();
     const int64_t checked = at;

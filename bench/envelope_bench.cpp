@@ -42,15 +42,20 @@ void runEnvelope(benchmark::State& state, const char* shape, bool modulated, int
     EnvelopeBenchHost host(blockSize, shape, 3, 4, modulated, modulatedStage);
     host.module().perSampleReference = perSample;
     // The module reads the buffer whose address it took at activation: fill that one, and only when
-    // the gate changes, so the loop times the routine alone.
+    // the gate changes, so the loop times the routine alone. The gate is worked out only on the first
+    // block and on the first block past a period boundary, so no block pays a division.
     std::vector<float>& gate = host.buffers[0];
     int64_t sample = 0;
+    int64_t nextBoundary = 0;
     bool on = false;
     const auto next = [&] {
-        const bool wanted = gatePeriod == 0 || (sample / gatePeriod) % 2 == 0;
-        if (wanted != on || sample == 0) {
-            std::fill(gate.begin(), gate.end(), wanted ? 1.0f : 0.0f);
-            on = wanted;
+        if (sample == 0 || (gatePeriod != 0 && sample >= nextBoundary)) {
+            const bool wanted = gatePeriod == 0 || (sample / gatePeriod) % 2 == 0;
+            if (wanted != on || sample == 0) {
+                std::fill(gate.begin(), gate.end(), wanted ? 1.0f : 0.0f);
+                on = wanted;
+            }
+            if (gatePeriod != 0) nextBoundary = (sample / gatePeriod + 1) * gatePeriod;
         }
         host.block();
         sample += blockSize;

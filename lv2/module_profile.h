@@ -10,9 +10,8 @@
 namespace lv2adapter {
 
 enum class PinUse {
-    automatic,    // by kind: audio pins CV ports, list, bool, float and int inputs control ports,
+    automatic,    // by kind: audio pins audio ports, list, bool, float and int inputs control ports,
                   // texts and GUI pins kept in the plug-in's state
-    audioPort,    // an audio pin as an lv2:AudioPort
     controlPort,  // an audio input fed from a control port: constant between changes, automatable
     stateOnly,    // a value in the plug-in's state, no port
     transient,    // neither a port nor state (a GUI object's buttons)

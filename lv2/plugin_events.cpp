@@ -164,8 +164,12 @@ void PluginInstance::writeParameters() {
         lv2_atom_forge_key(&forge_, uris_.patchProperty);
         lv2_atom_forge_urid(&forge_, pinKeys_[static_cast<size_t>(index)]);
         lv2_atom_forge_key(&forge_, uris_.patchValue);
-        if (pin.kind == SE_KIND_TEXT)
+        // The file name goes out as the atom:Path its parameter is declared as; other texts (the
+        // editor's shape) as the strings they are declared as.
+        if (pin.kind == SE_KIND_TEXT && index == pathPin_)
             lv2_atom_forge_path(&forge_, value.text.c_str(), static_cast<uint32_t>(value.text.size() + 1));
+        else if (pin.kind == SE_KIND_TEXT)
+            lv2_atom_forge_string(&forge_, value.text.c_str(), static_cast<uint32_t>(value.text.size()));
         else if (pin.kind == SE_KIND_FLOAT)
             lv2_atom_forge_float(&forge_, static_cast<float>(value.number));
         else

@@ -65,6 +65,8 @@ void PluginInstance::run(uint32_t frames) {
     inRun_ = true;
     for (const Port& port : layout_.ports) {
         if (portData_[port.index] != nullptr) continue;
+        // Event ports are optional by the Turtle: without them there are no events and no notifications.
+        if (port.type == PortType::atomIn || port.type == PortType::atomOut) continue;
         // An unconnected input reads as its default, an unconnected output is dropped.
         int32_t none = -1;
         unconnectedPort_.compare_exchange_strong(none, static_cast<int32_t>(port.index),
@@ -128,7 +130,7 @@ void PluginInstance::fillInputs(uint32_t start, uint32_t length) {
         else
             std::fill_n(samples, length, 0.0f);
         if (!buffer.midiGate) continue;
-        // MIDI notes hold the gate open from the note on to the last note off, over the CV gate.
+        // MIDI notes hold the gate open from the note on to the last note off, over the Gate input's signal.
         int32_t held = notesHeld_;
         uint32_t at = 0;
         for (size_t e = 0; e < eventCount_; ++e) {

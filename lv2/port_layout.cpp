@@ -114,12 +114,9 @@ PortLayout layOut(const std::vector<ModulePin>& pins, const ModuleProfile& profi
         port.group = setting != nullptr ? setting->group : nullptr;
         const PinUse use = setting != nullptr ? setting->use : PinUse::automatic;
         if (pin.isAudio() && use != PinUse::controlPort) {
-            port.type = use == PinUse::audioPort ? PortType::audio : PortType::cv;
-            if (setting != nullptr && setting->hasRange) {
-                port.ranged = true;
-                port.minimum = setting->minimum;
-                port.maximum = setting->maximum;
-            }
+            // Every signal pin is an lv2:AudioPort, control signals (a gate, X/Y) as well: DAWs such as
+            // Ardour load no plug-in with an lv2:CVPort.
+            port.type = PortType::audio;
             port.defaultValue = static_cast<float>(defaultNumber(pin));
         } else {
             describeControl(port, pin, setting);

@@ -11,7 +11,7 @@
 
 namespace lv2adapter {
 
-enum class PortType { audio, cv, control, atomIn, atomOut };
+enum class PortType { audio, control, atomIn, atomOut };
 
 struct ScalePoint {
     std::string label;

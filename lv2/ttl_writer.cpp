@@ -102,9 +102,6 @@ void writePort(std::ostringstream& out, const Port& port, const ModuleProfile& p
         case PortType::audio:
             out << "        a " << direction << " , lv2:AudioPort ;\n";
             break;
-        case PortType::cv:
-            out << "        a " << direction << " , lv2:CVPort ;\n";
-            break;
         case PortType::control:
             out << "        a " << direction << " , lv2:ControlPort ;\n";
             break;
@@ -112,7 +109,9 @@ void writePort(std::ostringstream& out, const Port& port, const ModuleProfile& p
         case PortType::atomOut:
             out << "        a " << direction << " , atom:AtomPort ;\n"
                 << "        atom:bufferType atom:Sequence ;\n"
-                << "        lv2:designation lv2:control ;\n";
+                << "        lv2:designation lv2:control ;\n"
+                // Events are an addition: hosts that offer only audio and controls (lv2apply) run it too.
+                << "        lv2:portProperty lv2:connectionOptional ;\n";
             if (port.type == PortType::atomIn) {
                 out << "        atom:supports patch:Message";
                 if (midiGate) out << " , midi:MidiEvent";
@@ -125,7 +124,7 @@ void writePort(std::ostringstream& out, const Port& port, const ModuleProfile& p
     out << "        lv2:index " << port.index << " ;\n"
         << "        lv2:symbol " << quoted(port.symbol) << " ;\n"
         << "        lv2:name " << quoted(port.name);
-    if (port.type == PortType::control || port.type == PortType::cv) {
+    if (port.type == PortType::control) {
         if (port.input) out << " ;\n        lv2:default " << number(port.defaultValue);
         if (port.ranged)
             out << " ;\n        lv2:minimum " << number(port.minimum) << " ;\n        lv2:maximum "

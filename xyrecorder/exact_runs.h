@@ -45,6 +45,9 @@ inline int32_t exactAdditions(float value, float increment, int32_t most, float&
 // the first k from 1 to `most` at which it reaches `limit`, or `most` when it does not by then.
 inline int32_t additionsToReach(float counter, float step, float limit, int32_t most) {
     if (!(step > 0.0f)) return most;
+    // The usual case in a small block: the last sum is still below the limit. A sum that reaches it
+    // may round, but never back below a limit it has passed; `most` is a whole float up to 2^24.
+    if (most <= 0x1000000 && counter + static_cast<float>(most) * step < limit) return most;
     const double estimate =
         std::ceil((static_cast<double>(limit) - static_cast<double>(counter)) / static_cast<double>(step));
     int32_t k =

@@ -1,6 +1,7 @@
 // The recorder's per-sample engine: arming on movement, recording points, playing them back at speed and
 // tempo with ramps, and the stop sequence that holds the outputs for a block before suspension.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -24,8 +25,19 @@ void RecorderModule::renderBlock(int32_t offset, int32_t count) {
                     sizeof hostTempo);
     tempo = static_cast<float>(hostTempo);
     hostTempo_ = hostTempo;
-    setPlaybackIncrement();
-    stopThreshold = static_cast<float>(beatScale / hostTempo * beatsToStop);
+    // m and L change only with the values they are made of; the reference form makes them on every
+    // block, so that a change the comparison missed shows against it.
+    const BlockRateInputs inputs{true,
+                                 std::bit_cast<uint64_t>(hostTempo),
+                                 std::bit_cast<uint32_t>(speedFactor),
+                                 std::bit_cast<uint32_t>(recordTempoInverse),
+                                 std::bit_cast<uint32_t>(beatScale),
+                                 beatsToStop};
+    if (perSampleReference || !(inputs == rateInputs_)) {
+        setPlaybackIncrement();
+        stopThreshold = static_cast<float>(beatScale / hostTempo * beatsToStop);
+        rateInputs_ = inputs;
+    }
     int64_t time = currentTime();
     if (count < 1 || pattern == nullptr) return;
     // A host that gave no buffer for a pin leaves nothing to render into.

@@ -98,7 +98,8 @@ public:
     bool previousRecord = false;
     bool previousPlay = false;
     bool previousSave = false;
-    // Computed at every block start: the playback increment m and the stop-on-silence threshold L.
+    // Made at a block start (and only when what they are made of changed): the playback increment m
+    // and the stop-on-silence threshold L.
     float playbackIncrement = 0.0f;
     float stopThreshold = 0.0f;
     // Runs every sample through the full per-sample rule instead of the steady stretches: the plain form
@@ -147,6 +148,18 @@ private:
     void sendText(uint32_t id, const char* text);
 
     double hostTempo_ = 120.0;  // T of the current block
+    // What m and L were last made of, compared bit for bit (a NaN or a signed zero counts as a change);
+    // `made` is false until the first block.
+    struct BlockRateInputs {
+        bool made = false;
+        uint64_t hostTempo = 0;
+        uint32_t speedFactor = 0;
+        uint32_t recordTempoInverse = 0;
+        uint32_t beatScale = 0;
+        int16_t beatsToStop = 0;
+        bool operator==(const BlockRateInputs&) const = default;
+    };
+    BlockRateInputs rateInputs_;
     // X Out and Y Out have been announced (changing or constant) at least once.
     bool outputsAnnounced_ = false;
     // The file name (without folders) of the last save when it failed, kept until the next File Name

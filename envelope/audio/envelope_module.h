@@ -74,9 +74,46 @@ private:
     bool wantsModulated();
     void installWalker();
 
+    // The walker's state while a call runs; the members above hold it between calls.
+    struct WalkState {
+        float level;
+        float previous;
+        int32_t stage;
+        int32_t hold;
+        int32_t ramp;
+        int32_t idle;
+        bool running;
+    };
+    WalkState savedState() const;
+    void saveState(const WalkState& s);
+    // The stage numbers the walker uses, derived from "Sustain Seg" and "End Seg" (kept with the pin
+    // values they came from, and derived again when those differ).
+    struct StageBounds {
+        int16_t sustainPin;
+        int16_t endPin;
+        int32_t sustain;
+        int32_t end;
+        int32_t release;
+    };
+    static StageBounds boundsOf(int16_t sustainPin, int16_t endPin);
+    StageBounds bounds_ = boundsOf(sustainSeg, endSeg);
+    const StageBounds& stageBounds();
+
     template <bool modulated>
     void walk(int32_t offset, int32_t count);
-    // The rare per-sample events of the walker, out of the hot loop.
+    // A call that one stretch covers runs only the stretch: it is inlined into the walker, and the rest
+    // of a call is kept out of it.
+    // The pin values a stretch needs, read once per call.
+    struct StretchSettings {
+        int32_t sustain;
+        int32_t modulatedStage;
+        bool inverted;
+        bool holdsLevel;
+    };
     template <bool modulated>
-    void onRisingEdge(int32_t sampleInCall, int64_t callTime);
+    [[gnu::always_inline]] inline int32_t stretch(WalkState& s, const StretchSettings& settings,
+                                                  const float* gate, float* out, int32_t i, int32_t count,
+                                                  bool idleInstalled);
+    template <bool modulated>
+    [[gnu::noinline]] void walkFrom(int32_t offset, int32_t i, int32_t count);
 };

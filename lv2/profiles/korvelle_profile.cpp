@@ -1,4 +1,4 @@
-// Korvelle as an LV2 plug-in: CV gate and modulation, a MIDI gate, the modulation switches as controls,
+// Korvelle as an LV2 plug-in: gate and modulation signals, a MIDI gate, the modulation switches as controls,
 // the editor's shape (nodes, stage settings, stage text) in the state, with its GUI object run headless to
 // turn nodes into the stage text, and presets made from node lists.
 #include "module_profile.h"

@@ -1,5 +1,5 @@
-// Miravent as an LV2 plug-in: CV in and out, buttons as momentary controls, the pattern file as a path
-// parameter loaded and saved off the audio thread, the take itself in the state, tempo from the host's
+// Miravent as an LV2 plug-in: X/Y signals in and out, buttons as momentary controls, the pattern file as a
+// path parameter loaded and saved off the audio thread, the take itself in the state, tempo from the host's
 // transport.
 #include "module_profile.h"
 

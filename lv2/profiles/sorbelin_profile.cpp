@@ -9,17 +9,11 @@ const ModuleProfile& moduleProfile() {
         p.uri = "https://morvane.example/lv2/sorbelin";
         p.pluginClass = "ChorusPlugin";
         p.binary = "sorbelin_lv2";
-        PinSetting input;
-        input.pin = "Input";
-        input.use = PinUse::audioPort;
-        PinSetting output;
-        output.pin = "Output";
-        output.use = PinUse::audioPort;
         PinSetting onOff;
         onOff.pin = "On/Off";
         onOff.use = PinUse::controlPort;
         onOff.toggled = true;
-        p.pins = {input, output, onOff};
+        p.pins = {onOff};
         return p;
     }();
     return profile;

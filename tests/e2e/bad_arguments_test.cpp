@@ -2,6 +2,7 @@
 // the arguments are accepted: exit status 1, and still no half-written file. And the help texts.
 #include <gmock/gmock.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "modhost_fixture.h"
@@ -16,8 +17,9 @@ struct BadCase {
     std::string message;  // a part of the one-line error
 };
 
-// Files every case finds in its folder: a mono gate and a text file that is no audio.
-const std::vector<std::string> preparedFiles = {"gate.wav", "notes.txt"};
+// Files every case finds in its folder: a mono gate, a text file that is no audio and a folder with a
+// picture's name.
+const std::vector<std::string> preparedFiles = {"folder.png", "gate.wav", "notes.txt"};
 
 class BadArgumentsTest : public ModhostTest {
 protected:
@@ -25,6 +27,7 @@ protected:
         ModhostTest::SetUp();
         writeWav(path("gate.wav"), 44100, {std::vector<float>(100, 1.0f)});
         std::ofstream(path("notes.txt")) << "not audio\n";
+        std::filesystem::create_directory(path("folder.png"));
     }
 };
 
@@ -91,6 +94,10 @@ TEST_F(BadArgumentsTest, OneLineExitTwoNothingWritten) {
          "audio file 'gate.wav' has no channel 1 (it has 1, numbered from 0)"},
         {korvelle({"--input", "EnvParams=gate.wav"}), "--input: pin 9 'EnvParams' is not an audio pin"},
         {{"render", KORVELLE_PATH, "-o", "."}, "the output '.' is a folder"},
+        {korvelle({"--trace", "."}), "the trace file '.' is a folder"},
+        {korvelle({"--plot", "folder.png"}), "the plot 'folder.png' is a folder"},
+        {{"plot", "gate.wav", "-o", "folder.png"}, "the output 'folder.png' is a folder"},
+        {{"gui", KORVELLE_PATH, "-o", "."}, "the output '.' is a folder"},
         // Libraries that are not deliverables.
         {{"info", "missing.so"}, "library 'missing.so' does not exist"},
         {{"info", "notes.txt"}, "cannot load 'notes.txt'"},

@@ -1,10 +1,13 @@
 // The walker's stretch loops against its plain per-sample form: same samples, state and host calls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "envelope_fixture.h"
 
@@ -98,6 +101,65 @@ TEST(EnvelopeStretch, MatchesThePerSampleFormBitForBit) {
         EXPECT_EQ(fast.module().holdCounter, plain.module().holdCounter);
         EXPECT_EQ(fast.module().idleCountdown, plain.module().idleCountdown);
         EXPECT_EQ(fast.module().running, plain.module().running);
+    }
+}
+
+// Calls of 1 to 40 samples, with the stage settings, Invert, Amp/Mod and the shape changing between
+// calls (now and then written without a pin event). The walker keeps what it derives from the pins from
+// one call to the next; the per-sample form derives it on every call, so a change the fast form missed
+// shows here.
+TEST(EnvelopeStretch, MatchesThePerSampleFormWhenSettingsChangeBetweenSmallCalls) {
+    std::mt19937 rng(20261223);
+    std::uniform_int_distribution<int> seg(-1, 9), coin(0, 1), type(0, 2), length(1, 40), change(0, 11);
+    for (int trial = 0; trial < 120; ++trial) {
+        const std::string shape = randomShape(rng);
+        const auto gateSamples = randomGate(rng, 6000);
+        EnvelopeHost fast, plain;
+        plain.module().perSampleReference = true;
+        const int32_t modState = coin(rng) ? SE_STATE_STREAMING : SE_STATE_ONE_OFF;
+        for (EnvelopeHost* e : {&fast, &plain}) e->start(shape, 2, 5, 40, SE_STATE_STREAMING, modState);
+        std::vector<float> a, b;
+        for (size_t at = 0; at < gateSamples.size();) {
+            const auto n = std::min(static_cast<size_t>(length(rng)), gateSamples.size() - at);
+            // The same change for both hosts: a list pin with its event, one written without, or a shape.
+            const int what = change(rng);
+            const auto value = static_cast<int16_t>(what == 9 ? type(rng) : seg(rng));
+            const std::string newShape = what == 11 ? randomShape(rng) : std::string();
+            for (EnvelopeHost* e : {&fast, &plain}) {
+                if (what <= 5) {
+                    const Pin pins[] = {sustainSeg, endSeg, modulatedSeg, invert, ampMod, modulationType};
+                    e->setList(pins[what], what >= 3 && what <= 4 ? static_cast<int16_t>(value & 1) : value);
+                } else if (what == 6) {
+                    e->host.setValue(sustainSeg, value);
+                } else if (what == 7) {
+                    e->host.setValue(endSeg, value);
+                } else if (what == 11) {
+                    e->host.setText(envParams, newShape);
+                    e->host.pinState(envParams, SE_STATE_ONE_OFF);
+                }
+            }
+            for (auto [e, result] : {std::pair{&fast, &a}, std::pair{&plain, &b}}) {
+                for (size_t i = 0; i < n; ++i) {
+                    e->host.buffer(gate)[i] = gateSamples[at + i];
+                    e->host.buffer(modulation)[i] = 0.3f * std::sin(0.02f * static_cast<float>(at + i));
+                }
+                e->host.process(0, static_cast<int32_t>(n));
+                result->insert(result->end(), e->host.buffer(out).begin(),
+                               e->host.buffer(out).begin() + static_cast<long>(n));
+            }
+            at += n;
+        }
+        ASSERT_EQ(a.size(), b.size());
+        ASSERT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0) << "trial " << trial;
+        expectSameCalls(fast.host, plain.host, trial);
+        EXPECT_EQ(fast.module().stage, plain.module().stage) << trial;
+        EXPECT_EQ(fast.module().holdCounter, plain.module().holdCounter) << trial;
+        EXPECT_EQ(fast.module().idleCountdown, plain.module().idleCountdown) << trial;
+        EXPECT_EQ(fast.module().running, plain.module().running) << trial;
+        EXPECT_EQ(std::memcmp(&fast.module().currentLevel, &plain.module().currentLevel, sizeof(float)), 0)
+            << trial;
+        EXPECT_EQ(std::memcmp(&fast.module().previousGate, &plain.module().previousGate, sizeof(float)), 0)
+            << trial;
     }
 }
 

@@ -1,39 +1,55 @@
 #!/usr/bin/env bash
 # Ardour, headless (ardour7-lua, the package's Lua session tool), against a JACK dummy server the test
-# starts: Sorbelin loads onto a track, On/Off is switched on, and the session saved and loaded again
-# keeps both. Ardour 7 loads no plug-in with CV ports, so Korvelle and Miravent must be reported as not
-# loaded (docs/lv2.md); the day they load, this test says so.
+# starts: Sorbelin, Korvelle and Miravent go on tracks of their own with a control of each set (and
+# Korvelle's preset Swell), the session is saved and loaded again, and each plug-in is back with its
+# values, its audio inputs and outputs wired to the track, and Korvelle's shape in the saved state.
+# Ardour's plug-in scan must find every port's data type (it leaves out plug-ins with CV ports).
 # Usage: ardour_test.sh BUILD_DIR (of a build without sanitizers)
 set -euo pipefail
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=SCRIPTDIR/script_support.sh
+source "$here/script_support.sh"
 export LV2_PATH=$build/lv2
 for tool in ardour7-lua jackd jack_lsp; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/deps.sh installs it)" >&2; exit 1; }
 done
-work=$(mktemp -d "${TMPDIR:-/tmp}/lv2ardour.XXXXXX")
-# Ardour's JACK backend opens the default server; its settings go to the test's own folder.
-unset JACK_DEFAULT_SERVER
-export JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1 HOME=$work XDG_CONFIG_HOME=$work/config
+make_work_folder lv2ardour
+# A JACK server of the test's own name, which Ardour's JACK backend opens through libjack's
+# JACK_DEFAULT_SERVER; the default server would be shared with any other test on the machine, which may
+# stop it under Ardour. Ardour's settings go to the test's own folder.
+server="se-lv2-ardour-$$"
+export JACK_DEFAULT_SERVER=$server JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
+export HOME=$work XDG_CONFIG_HOME=$work/config
 export SE_ARDOUR_SESSION=$work/session
 jackd_pid=
 cleanup() {
+  local status=$?
   set +e
-  [ -n "$jackd_pid" ] && kill "$jackd_pid" 2>/dev/null && wait "$jackd_pid" 2>/dev/null
+  stop "$jackd_pid" jackd || status=1
   rm -rf "$work"
+  exit "$status"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; [ -f "$work/ardour.out" ] && grep -v "no known data type" "$work/ardour.out" | tail -20 >&2; exit 1; }
+fail() {
+  echo "FAIL: $*" >&2
+  [ -f "$work/ardour.out" ] && grep -v "unknown property" "$work/ardour.out" | tail -20 >&2
+  echo "jackd:" >&2; tail -20 "$work/jackd.log" >&2
+  exit 1
+}
 
-jack_lsp >/dev/null 2>&1 && fail "a default JACK server runs already; Ardour would use it instead of the test's"
-jackd -r -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
-jackd_pid=$!
-for _ in $(seq 50); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
-jack_lsp >/dev/null 2>&1 || fail "jackd did not start: $(cat "$work/jackd.log")"
+start_jack_dummy_server "$work/jackd.log"
 
-timeout 90 ardour7-lua "$here/ardour_session.lua" >"$work/ardour.out" 2>&1 || fail "ardour7-lua failed"
+timeout 90 ardour7-lua "$here/ardour_session.lua" >"$work/ardour.out" 2>&1 ||
+  fail "ardour7-lua failed (status $?; 124: not done within 90 seconds)"
 out=$work/ardour.out
-grep -q "^restored Sorbelin on_off 1" "$out" || fail "Ardour did not restore Sorbelin with On/Off on"
-grep -q "korvelle not loaded" "$out" || fail "Ardour now loads Korvelle: update docs/lv2.md and this test"
-grep -q "miravent not loaded" "$out" || fail "Ardour now loads Miravent: update docs/lv2.md and this test"
-echo "Ardour saved and loaded a session with Sorbelin, On/Off on; Korvelle and Miravent (CV ports) not loaded"
+# Ardour prints the plug-in scan's complaints before anything else.
+grep "no known data type" "$out" && fail "Ardour's scan rejects a port"
+expect() { grep -qxF "$1" "$out" || fail "Ardour's loaded session differs: want '$1'"; }
+expect "restored Sorbelin on_off 1.0 audio in 1 out 1"
+expect "restored Korvelle invert 1.0 audio in 0 out 1"
+expect "restored Miravent speed 7.0 loop 1.0 audio in 2 out 2"
+# The plug-ins' own state is saved beside the session: Korvelle's holds the nodes of the preset Swell.
+grep -qF 'korvelle#nodes> "(0.00000,0.00000)(20.00000,10.00000)(30.00000,0.00000)' \
+  "$work"/session/plugins/*/state*/state.ttl || fail "Ardour saved no Korvelle state with the preset's nodes"
+echo "Ardour saved and loaded a session with Sorbelin, Korvelle and Miravent, their controls and Korvelle's shape"

@@ -8,16 +8,20 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 state_tool=$2
 sanitized=${3:-OFF}
+# shellcheck source=SCRIPTDIR/script_support.sh
+source "$(dirname "$0")/script_support.sh"
 export LV2_PATH=$build/lv2
-work=$(mktemp -d "${TMPDIR:-/tmp}/lv2jalv.XXXXXX")
+make_work_folder lv2jalv
 server="se-lv2-test-$$"
 export JACK_DEFAULT_SERVER=$server JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
 jackd_pid=
 cleanup() {
+  local status=$?
   set +e
   [ -n "${KEEP_JALV_OUTPUT:-}" ] && cp "$work"/*.out "$KEEP_JALV_OUTPUT"/ 2>/dev/null
-  [ -n "$jackd_pid" ] && kill "$jackd_pid" 2>/dev/null && wait "$jackd_pid" 2>/dev/null
+  stop "$jackd_pid" jackd || status=1
   rm -rf "$work"
+  exit "$status"
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; [ -f "$work/jackd.log" ] && cat "$work/jackd.log" >&2; exit 1; }
@@ -28,15 +32,7 @@ if [ "$sanitized" = ON ]; then
               ASAN_OPTIONS=detect_leaks=0)
 fi
 
-# No real-time scheduling: CI machines and containers seldom grant it.
-jackd -r -n "$server" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
-jackd_pid=$!
-for _ in $(seq 50); do
-  jack_lsp -s "$server" >/dev/null 2>&1 && break
-  kill -0 "$jackd_pid" 2>/dev/null || fail "jackd did not start"
-  sleep 0.1
-done
-jack_lsp -s "$server" >/dev/null 2>&1 || fail "jackd did not answer"
+start_jack_dummy_server "$work/jackd.log"
 
 # Runs jalv on URI with the commands given on stdin for about a second, then quits.
 run_jalv() {
@@ -55,14 +51,16 @@ for uri in https://quorvanta.example/lv2/korvelle https://morvane.example/lv2/mi
 done
 
 # A Korvelle session: Invert on, a shape in the state. jalv restores it before it runs the plug-in.
-"$state_tool" korvelle-session "$work/korvelle-state" || fail "cannot make the Korvelle session"
+timeout 30 "$state_tool" korvelle-session "$work/korvelle-state" ||
+  fail "cannot make the Korvelle session (or not within 30 seconds)"
 jalv_args=(-l "$work/korvelle-state" https://quorvanta.example/lv2/korvelle)
 run_jalv korvelle-restored controls
 grep -q "invert = 1" "$work/korvelle-restored.out" || fail "jalv did not restore Invert: $(cat "$work/korvelle-restored.out")"
 echo "jalv restored the Korvelle session"
 
 # A Miravent take: recorded and saved by the test host, restored by jalv.
-take=$("$state_tool" miravent-session "$work/miravent-state" | sed -n 's/^take bytes: //p')
+take=$(timeout 30 "$state_tool" miravent-session "$work/miravent-state" | sed -n 's/^take bytes: //p') ||
+  fail "cannot make the Miravent session (or not within 30 seconds)"
 [ -n "$take" ] && [ "$take" -gt 8 ] || fail "the test host recorded no take"
 jalv_args=(-l "$work/miravent-state" https://morvane.example/lv2/miravent)
 run_jalv miravent-restored controls

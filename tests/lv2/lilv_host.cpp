@@ -31,6 +31,24 @@ const void* getPortValue(const char* symbol, void* userData, uint32_t* size, uin
     return value;
 }
 
+// As a DAW's plug-in scan does (Ardour's): a plug-in with a port of any other data type than audio,
+// control or atom is not loaded. Returns what is wrong, or nothing.
+std::string unknownPortType(LilvWorld* world, const LilvPlugin* plugin) {
+    std::string problem;
+    LilvNode* known[] = {lilv_new_uri(world, LV2_CORE__AudioPort), lilv_new_uri(world, LV2_CORE__ControlPort),
+                         lilv_new_uri(world, LV2_ATOM__AtomPort)};
+    for (uint32_t i = 0; i < lilv_plugin_get_num_ports(plugin) && problem.empty(); ++i) {
+        const LilvPort* port = lilv_plugin_get_port_by_index(plugin, i);
+        bool isKnown = false;
+        for (LilvNode* type : known) isKnown = isKnown || lilv_port_is_a(plugin, port, type);
+        if (!isKnown)
+            problem = "port " + std::to_string(i) + " (" +
+                      lilv_node_as_string(lilv_port_get_symbol(plugin, port)) + ") has no known data type\n";
+    }
+    for (LilvNode* type : known) lilv_node_free(type);
+    return problem;
+}
+
 }  // namespace
 
 LilvHost::LilvHost(const std::string& uri, const Options& options)
@@ -41,6 +59,8 @@ LilvHost::LilvHost(const std::string& uri, const Options& options)
     plugin_ = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world_), node);
     lilv_node_free(node);
     if (plugin_ == nullptr) return;
+    log_ = unknownPortType(world_, plugin_);
+    if (!log_.empty()) return;
 
     map_ = {this, &LilvHost::mapCallback};
     unmap_ = {this, &LilvHost::unmapCallback};
@@ -72,7 +92,6 @@ LilvHost::LilvHost(const std::string& uri, const Options& options)
 
     LilvNode* inputClass = lilv_new_uri(world_, LV2_CORE__InputPort);
     LilvNode* audioClass = lilv_new_uri(world_, LV2_CORE__AudioPort);
-    LilvNode* cvClass = lilv_new_uri(world_, LV2_CORE__CVPort);
     LilvNode* controlClass = lilv_new_uri(world_, LV2_CORE__ControlPort);
     LilvNode* atomClass = lilv_new_uri(world_, LV2_ATOM__AtomPort);
     const uint32_t count = lilv_plugin_get_num_ports(plugin_);
@@ -82,7 +101,7 @@ LilvHost::LilvHost(const std::string& uri, const Options& options)
         PortBuffer& buffer = ports_[i];
         buffer.symbol = lilv_node_as_string(lilv_port_get_symbol(plugin_, port));
         buffer.input = lilv_port_is_a(plugin_, port, inputClass);
-        buffer.audio = lilv_port_is_a(plugin_, port, audioClass) || lilv_port_is_a(plugin_, port, cvClass);
+        buffer.audio = lilv_port_is_a(plugin_, port, audioClass);
         buffer.control = lilv_port_is_a(plugin_, port, controlClass);
         buffer.atom = lilv_port_is_a(plugin_, port, atomClass);
         if (buffer.control) {
@@ -94,7 +113,7 @@ LilvHost::LilvHost(const std::string& uri, const Options& options)
         if (buffer.atom) buffer.atomSpace.assign(atomBytes / sizeof(uint64_t), 0);
         if (buffer.audio && !buffer.input) outputs_[buffer.symbol];
     }
-    for (LilvNode* n : {inputClass, audioClass, cvClass, controlClass, atomClass}) lilv_node_free(n);
+    for (LilvNode* n : {inputClass, audioClass, controlClass, atomClass}) lilv_node_free(n);
     eventSpace_.assign(atomBytes / sizeof(uint64_t), 0);
     lv2_atom_forge_init(&forge_, &map_);
     connectAll();
@@ -349,9 +368,12 @@ void LilvHost::run(uint32_t frames, const std::map<std::string, const float*>& i
                     const LV2_Atom* value = nullptr;
                     lv2_atom_object_get(object, map(LV2_PATCH__property), &property, map(LV2_PATCH__value),
                                         &value, 0);
-                    if (property != nullptr && value != nullptr)
-                        announced_[unmap(reinterpret_cast<const LV2_Atom_URID*>(property)->body)] =
+                    if (property != nullptr && value != nullptr) {
+                        const std::string key = unmap(reinterpret_cast<const LV2_Atom_URID*>(property)->body);
+                        announced_[key] =
                             std::string(static_cast<const char*>(LV2_ATOM_BODY_CONST(value)), value->size);
+                        announcedTypes_[key] = unmap(value->type);
+                    }
                     continue;
                 }
                 if (object->body.otype != map(SE_LV2_MESSAGE_URI)) continue;

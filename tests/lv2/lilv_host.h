@@ -1,6 +1,7 @@
 // A small LV2 host over lilv for the tests: it instantiates a plug-in from the build's bundles with the
 // features a DAW offers (URID map, options with the block lengths, log, state paths), feeds its ports
-// run by run with events on their frames, and saves and restores its state.
+// run by run with events on their frames, and saves and restores its state. Like a DAW it knows audio,
+// control and atom ports only, and loads no plug-in with a port of another type.
 #pragma once
 
 #include <lilv/lilv.h>
@@ -43,7 +44,7 @@ public:
 
     uint32_t portIndex(const std::string& symbol) const;
     bool hasPort(const std::string& symbol) const;
-    std::vector<std::string> outputSymbols() const;  // audio and CV outputs, in port order
+    std::vector<std::string> outputSymbols() const;  // audio outputs, in port order
     void setControl(const std::string& symbol, float value);
     // The value of a control input, or null for any other port.
     const float* controlAddress(const std::string& symbol) const;
@@ -69,6 +70,8 @@ public:
     const std::vector<std::pair<uint32_t, std::string>>& notifications() const { return notified_; }
     // The last value of each parameter the plug-in announced with patch:Set: key -> value bytes.
     const std::map<std::string, std::string>& announced() const { return announced_; }
+    // The atom type (URI) of each parameter's last announced value.
+    const std::map<std::string, std::string>& announcedTypes() const { return announcedTypes_; }
     void addPatchGet(uint32_t frame);
 
     // The plug-in's state through its own interface: key (URI) -> (type URI, bytes).
@@ -113,7 +116,7 @@ private:
     struct PortBuffer {
         std::string symbol;
         bool input = true;
-        bool audio = false;  // audio or CV
+        bool audio = false;
         bool control = false;
         bool atom = false;
         bool connected = true;
@@ -132,6 +135,7 @@ private:
     void openPatchSet(uint32_t frame, const std::string& key, LV2_Atom_Forge_Frame& object);
     std::vector<std::pair<uint32_t, std::string>> notified_;
     std::map<std::string, std::string> announced_;
+    std::map<std::string, std::string> announcedTypes_;
     bool active_ = false;
     static LV2_Worker_Status scheduleWork(LV2_Worker_Schedule_Handle handle, uint32_t size, const void* data);
     LV2_Worker_Schedule schedule_{};

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # The bundles through the Debian LV2 tools: lv2_validate and sord_validate against the LV2 schemas, lv2info,
-# and lv2apply on a WAV file against modhost render of the same input.
+# and lv2apply on WAV files against modhost render of the same inputs (every plug-in: all of their signal
+# ports are audio ports).
 # Usage: lv2_tools_test.sh CHECK BUILD_DIR [SANITIZED]   (CHECK: validate, info, apply)
 set -euo pipefail
 check=$1
 build=$(cd "$2" && pwd)
 sanitized=${3:-OFF}
+# shellcheck source=SCRIPTDIR/script_support.sh
+source "$(dirname "$0")/script_support.sh"
 export LV2_PATH=$build/lv2
-work=$(mktemp -d "${TMPDIR:-/tmp}/lv2tools.XXXXXX")
+make_work_folder lv2tools
 trap 'rm -rf "$work"' EXIT
 
 # Plug-ins built with the sanitizers need their runtime loaded first in a client built without them.
@@ -32,15 +35,31 @@ case $check in
     done
     ;;
   info)
-    expect() {  # URI then port symbols that must be listed
-      local uri=$1; shift
-      out=$(lv2info "$uri" 2>&1) || fail "lv2info $uri: $out"
-      for symbol in "$@"; do grep -q "Symbol: *$symbol\$" <<<"$out" || fail "lv2info $uri lists no port $symbol"; done
+    # Port symbols with their data type, in port order: every signal an audio port (Ardour and other
+    # DAWs load no plug-in with CV ports), the controls control ports, the events atom ports.
+    ports() {
+      local out
+      out=$(lv2info "$1" 2>&1) || fail "lv2info $1: $out"
+      awk '/^\tPort [0-9]+:$/ { kind = "" }
+           /lv2core#(Audio|CV|Control)Port$|atom#AtomPort$/ { kind = $NF; sub(/.*#/, "", kind) }
+           /^\t\tSymbol:/ { printf "%s%s:%s", sep, $2, kind; sep = " " }' <<<"$out"
     }
-    expect https://quorvanta.example/lv2/korvelle gate modulation modulation_type invert amp_mod envelope_out control notify
-    expect https://morvane.example/lv2/miravent x_in y_in record play speed start_rec_on_move beats_to_stop start_adj \
-      end_adj loop save x_out y_out rec_indicator control notify
-    expect https://morvane.example/lv2/sorbelin input on_off output
+    expect() {  # URI, then symbol:type of every port
+      local uri=$1; shift
+      local got
+      got=$(ports "$uri")
+      [ "$got" = "$*" ] || fail "lv2info $uri lists the ports
+  $got
+instead of
+  $*"
+    }
+    expect https://quorvanta.example/lv2/korvelle gate:AudioPort modulation:AudioPort modulation_type:ControlPort \
+      invert:ControlPort amp_mod:ControlPort envelope_out:AudioPort control:AtomPort notify:AtomPort
+    expect https://morvane.example/lv2/miravent x_in:AudioPort y_in:AudioPort record:ControlPort play:ControlPort \
+      speed:ControlPort start_rec_on_move:ControlPort beats_to_stop:ControlPort start_adj:ControlPort \
+      end_adj:ControlPort loop:ControlPort save:ControlPort x_out:AudioPort y_out:AudioPort \
+      rec_indicator:AudioPort control:AtomPort notify:AtomPort
+    expect https://morvane.example/lv2/sorbelin input:AudioPort on_off:ControlPort output:AudioPort
     # grep reads to the end (no -q): an early exit would end the writer with SIGPIPE, which pipefail counts.
     lv2info https://quorvanta.example/lv2/korvelle | grep "Rhythmic gate" >/dev/null || fail "Korvelle's presets are not listed"
     # lv2info does not list parameters: the Turtle itself must declare File Name a writable path.
@@ -52,20 +71,43 @@ case $check in
       fail "Miravent's File Name is no path"
     ;;
   apply)
-    sox -n -r 44100 -c 1 -b 32 -e floating-point "$work/in.wav" synth 1.5 whitenoise vol 0.5
-    for on in 0 1; do
-      "${client_env[@]}" lv2apply -i "$work/in.wav" -o "$work/lv2.wav" -c on_off $on https://morvane.example/lv2/sorbelin \
-        2>"$work/err" || fail "lv2apply: $(cat "$work/err")"
-      "$build/bin/modhost" render "$build/plugins/Sorbelin.so" -o "$work/modhost.wav" --input "Input=$work/in.wav" \
-        --set "On/Off=$on" --block 1024
+    # lv2apply runs one sample at a time, with no features and the event ports left unconnected; each
+    # render must equal modhost's of the same inputs and settings, sample for sample.
+    # Usage: same_as_modhost WAV "LV2APPLY CONTROLS" URI MODULE MODHOST-ARGS...
+    same_as_modhost() {
+      local in=$1 controls=$2 uri=$3 module=$4; shift 4
+      # shellcheck disable=SC2086
+      "${client_env[@]}" lv2apply -i "$in" -o "$work/lv2.wav" $controls "$uri" 2>"$work/err" ||
+        fail "lv2apply $controls $uri: $(cat "$work/err")"
+      "$build/bin/modhost" render "$build/plugins/$module.so" -o "$work/modhost.wav" --block 1024 "$@" \
+        2>"$work/err" || fail "modhost render $module: $(cat "$work/err")"
       sox "$work/lv2.wav" -t f32 "$work/lv2.raw" 2>/dev/null
       sox "$work/modhost.wav" -t f32 "$work/modhost.raw" 2>/dev/null
-      cmp -s "$work/lv2.raw" "$work/modhost.raw" || fail "lv2apply with On/Off $on differs from modhost render"
-      [ "$(stat -c %s "$work/lv2.raw")" -eq $((4 * 66150)) ] || fail "lv2apply wrote a render of the wrong length"
+      cmp -s "$work/lv2.raw" "$work/modhost.raw" || fail "lv2apply $controls $uri differs from modhost render"
+      [ "$(stat -c %s "$work/lv2.raw")" -eq $((4 * 66150 * $(soxi -c "$work/lv2.wav" 2>/dev/null))) ] ||
+        fail "lv2apply $uri wrote a render of the wrong length"
+    }
+    sox -n -r 44100 -c 1 -b 32 -e floating-point "$work/in.wav" synth 1.5 whitenoise vol 0.5
+    for on in 0 1; do
+      same_as_modhost "$work/in.wav" "-c on_off $on" https://morvane.example/lv2/sorbelin Sorbelin \
+        --input "Input=$work/in.wav" --set "On/Off=$on"
     done
     sox "$work/in.wav" -t f32 "$work/in.raw" 2>/dev/null
     cmp -s "$work/in.raw" "$work/lv2.raw" && fail "the ensemble left its input unchanged"
-    echo "lv2apply renders equal modhost's"
+    # Two signals for the modules' two audio inputs: a square gate and a slow sine (Korvelle), X and Y.
+    sox -n -r 44100 -c 2 -b 32 -e floating-point "$work/in2.wav" synth 1.5 square 3 sine 5
+    for invert in 0 1; do
+      same_as_modhost "$work/in2.wav" "-c invert $invert" https://quorvanta.example/lv2/korvelle Korvelle \
+        --input "Gate=$work/in2.wav:0" --input "Modulation=$work/in2.wav:1" --set "Invert=$invert"
+      cp "$work/lv2.raw" "$work/korvelle-$invert.raw"
+    done
+    cmp -s "$work/korvelle-0.raw" "$work/korvelle-1.raw" && fail "Korvelle's Invert changed nothing"
+    # Miravent starts recording when its inputs move: Rec Indicator (the third channel) comes on.
+    same_as_modhost "$work/in2.wav" "-c start_rec_on_move 1" https://morvane.example/lv2/miravent Miravent \
+      --input "X In=$work/in2.wav:0" --input "Y In=$work/in2.wav:1" --set "Start Rec on Move=1"
+    [ "$(sox "$work/lv2.wav" -n remix 3 stat 2>&1 | awk '/^Maximum amplitude/ { print $3 }')" != 0.000000 ] ||
+      fail "Miravent's Rec Indicator stayed off while its inputs moved"
+    echo "lv2apply renders of Sorbelin, Korvelle and Miravent equal modhost's"
     ;;
   *) fail "unknown check $check" ;;
 esac

@@ -139,6 +139,10 @@ TEST_F(MiraventFiles, PathParameterLoadsOffTheAudioThread) {
         const std::vector<float> ours(played.channels[c].begin() + first.length, played.channels[c].end());
         EXPECT_EQ(ours, tail) << "channel " << c;
     }
+    // A host that asks hears the file name as the atom:Path the parameter is declared as.
+    host.addPatchGet(0);
+    host.run(16, {});
+    EXPECT_EQ(host.announcedTypes().at(key("file_name")), LV2_ATOM__Path);
 }
 
 TEST_F(MiraventFiles, SaveButtonWritesThePathParametersFile) {

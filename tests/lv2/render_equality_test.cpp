@@ -84,7 +84,7 @@ TEST_P(RenderEquality, KorvelleIsTheModhostRender) {
     expectEqual(session, host);
 }
 
-// MIDI notes hold the gate open from the note on to the last note off, with the CV gate at 0: the same
+// MIDI notes hold the gate open from the note on to the last note off, with the Gate input at 0: the same
 // render as modhost's with a gate of 1 while a note is held.
 TEST_P(RenderEquality, KorvelleMidiGateIsTheModhostGate) {
     Session session = korvelleSession(80000, GetParam());
@@ -119,6 +119,24 @@ TEST_P(RenderEquality, KorvelleParameterLandsOnItsFrame) {
     ASSERT_EQ(host.restoreState(korvelle::shapeState()), LV2_STATE_SUCCESS);
     session.texts = korvelle::modhostTexts(host);
     expectEqual(session, host);
+}
+
+// The event ports are optional: a host with audio and control ports only (lv2apply) plays the same
+// envelope, and the ports it leaves out are not reported as missing.
+TEST_P(RenderEquality, KorvelleWithoutEventPortsIsTheModhostRender) {
+    Session session = korvelleSession(40000, GetParam());
+    std::vector<float> gate = noise(session.length, 0.5f, 1.0f, 41);
+    for (int64_t i = 15000; i < 25000; ++i) gate[static_cast<size_t>(i)] = 0.0f;
+    session.streams["Gate"] = gate;
+    LilvHost host(session.uri, {session.rate, session.block, 0, true});
+    ASSERT_TRUE(host.ready());
+    ASSERT_EQ(host.restoreState(korvelle::shapeState()), LV2_STATE_SUCCESS);
+    session.texts = korvelle::modhostTexts(host);
+    host.disconnect("control");
+    host.disconnect("notify");
+    expectEqual(session, host);
+    host.deactivate();  // what run found is logged here
+    EXPECT_EQ(host.logText().find("not connected"), std::string::npos) << host.logText();
 }
 
 // Record a take from moving inputs at the host's tempo, stop, play it back in a loop at another speed.

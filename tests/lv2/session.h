@@ -17,7 +17,7 @@ struct Session {
     int32_t block = 1024;  // the module's block: the plug-in's maximum block length and modhost's --block
     int64_t length = 0;
     std::vector<uint32_t> runSizes = {1024};              // cycled; a run is also cut where a control changes
-    std::map<std::string, std::vector<float>> streams;    // audio and CV inputs by pin name
+    std::map<std::string, std::vector<float>> streams;    // audio inputs by pin name
     std::vector<std::pair<std::string, float>> controls;  // control ports' starting values by pin name
     struct Change {
         int64_t sample;

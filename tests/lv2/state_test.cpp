@@ -129,6 +129,8 @@ TEST_F(Lv2State, KorvelleEndStageSetWhileRunningRebuildsTheStageText) {
     host.addPatchGet(0);
     host.run(16, {});
     EXPECT_EQ(host.announced().at(korvelle::key("sustain_seg")), korvelle::integer(2));
+    // The shape's texts are strings, as their parameters are declared; only a file name is a path.
+    EXPECT_EQ(host.announcedTypes().at(korvelle::key("nodes")), LV2_ATOM__String);
     // The audio object's sample rate, sent at activation, is repeated for a UI that asks.
     float rate = 0.0f;
     for (const auto& [id, data] : host.notifications())

@@ -197,4 +197,68 @@ TEST(RecorderStretch, MatchesThePerSampleFormBitForBit) {
     }
 }
 
+// Calls of 1 to 40 samples with the host tempo (0, -0, NaN and infinity among its values), Speed and
+// Beats to Stop changing between them. The engine keeps m and L from block to block while their inputs
+// stay the same; the per-sample form makes them on every block, so a change the fast form missed shows.
+TEST(RecorderStretch, MatchesThePerSampleFormWhenTheTempoChangesBetweenSmallCalls) {
+    const double tempos[] = {120.0,
+                             60.0,
+                             0.0,
+                             -0.0,
+                             std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<double>::infinity(),
+                             90.5,
+                             119.99999999999999};
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(::testing::Message() << "seed " << seed);
+        auto run = [seed, &tempos](bool reference) {
+            std::mt19937 random(seed);
+            auto below = [&](uint32_t n) { return static_cast<int32_t>(random() % n); };
+            RecorderHost r;
+            r.start(40, 1000.0f);
+            r.module().perSampleReference = reference;
+            r.set(loop, true);
+            Outcome outcome;
+            const Input input = moving();
+            while (r.host.clock < 12000) {
+                switch (below(12)) {
+                    case 0:
+                    case 1:
+                    case 2:
+                        r.host.tempo = tempos[below(8)];
+                        break;
+                    case 3:
+                        r.set(speed, static_cast<float>(below(11)));
+                        break;
+                    case 4:
+                        r.set(beatsToStop, static_cast<int16_t>(1 + below(8)));
+                        break;
+                    case 5:
+                        r.press(below(2) == 0 ? Pin::record : Pin::play);
+                        break;
+                    default:
+                        break;
+                }
+                r.runBlock(0, 1 + below(40), input, outcome.frames);
+            }
+            const RecorderModule& m = r.module();
+            outcome.calls = r.host.calls;
+            outcome.state = {m.mode,
+                             m.position,
+                             m.recordedLength,
+                             bitsOf(m.stepCounter),
+                             bitsOf(m.currentX),
+                             bitsOf(m.playbackIncrement),
+                             bitsOf(m.stopThreshold)};
+            return outcome;
+        };
+        const Outcome fast = run(false);
+        const Outcome reference = run(true);
+        ASSERT_EQ(bitsOf(fast.frames.x), bitsOf(reference.frames.x));
+        ASSERT_EQ(bitsOf(fast.frames.rec), bitsOf(reference.frames.rec));
+        expectSameCalls(fast.calls, reference.calls);
+        ASSERT_EQ(fast.state, reference.state);
+    }
+}
+
 }  // namespace

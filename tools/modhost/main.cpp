@@ -1,4 +1,10 @@
 // modhost's entry point: command dispatch, help, and the one-line error with its exit status.
+#if !defined(_WIN32)
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+#endif
+
 #include <iostream>
 #include <string>
 #include <vector>
@@ -45,11 +51,30 @@ int dispatch(const std::vector<std::string>& arguments) {
     throw UsageError("unknown command '" + command + "' (see 'modhost --help')");
 }
 
+// What the command printed must have reached standard output: a failed write is a failed run.
+int checkStandardOutput(int status) {
+    if (std::cout.flush()) return status;
+    bool readerGone = false;
+#if !defined(_WIN32)
+    // The write end of a pipe whose reader has closed it polls as an error.
+    pollfd out{STDOUT_FILENO, POLLOUT, 0};
+    readerGone = poll(&out, 1, 0) == 1 && (out.revents & POLLERR) != 0;
+#endif
+    std::cerr << (readerGone ? "modhost: standard output was closed before all of the output was written\n"
+                             : "modhost: cannot write to standard output\n");
+    return exitRunFailure;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+#if !defined(_WIN32)
+    // A reader that goes away (a pipe, a FIFO) makes writes fail with EPIPE, which every write reports
+    // as an error naming its output, rather than killing modhost without a word.
+    signal(SIGPIPE, SIG_IGN);
+#endif
     try {
-        return dispatch(std::vector<std::string>(argv + 1, argv + argc));
+        return checkStandardOutput(dispatch(std::vector<std::string>(argv + 1, argv + argc)));
     } catch (const UsageError& error) {
         std::cerr << "modhost: " << error.what() << '\n';
         return exitUsage;

@@ -17,10 +17,10 @@ add_executable(modhost
   core/pin_values.cpp
   core/trace.cpp
   core/output_file_win32.cpp
+  core/folder_checks.cpp
   core/output_watch.cpp
   core/audio_file_wav.cpp
   core/audio_format_wav.cpp
-  core/standard_output_win32.cpp
   core/wav_limits.cpp
   core/host_instance.cpp
   core/host_answers.cpp

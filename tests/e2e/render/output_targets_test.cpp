@@ -1,8 +1,9 @@
 // Where modhost's outputs go: a FIFO or a character device is written directly and stays what it was;
 // a regular file is replaced whole, and the temporary file a killed run left beside it goes on the next
-// write.
+// write. A FIFO whose reader leaves early is a clear failure, never a death by SIGPIPE.
 #include <fcntl.h>
 #include <gmock/gmock.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -59,6 +60,43 @@ private:
     std::thread thread_;
 };
 
+// The reading end of a FIFO that takes a few bytes and closes, as `head -c 16` would. It is opened before
+// modhost starts, with the pipe's buffer at its smallest (one page), so that modhost cannot leave the
+// whole file in the buffer before the reader goes.
+class LeavingReader {
+public:
+    explicit LeavingReader(const std::string& path) {
+        fd_ = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd_ < 0 || fcntl(fd_, F_SETPIPE_SZ, 4096) < 0 || pipe2(stop_, O_CLOEXEC) != 0) return;
+        thread_ = std::thread([this] {
+            pollfd watched[2] = {{fd_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
+            if (poll(watched, 2, 60000) == 1 && (watched[0].revents & POLLIN) != 0) {
+                char bytes[16];
+                got_ = read(fd_, bytes, sizeof bytes);
+            }
+            close(fd_);
+        });
+    }
+    // The bytes it read; stops it if nothing came.
+    ssize_t finish() {
+        if (thread_.joinable()) {
+            const char stop = 0;
+            (void)!write(stop_[1], &stop, 1);
+            thread_.join();
+            close(stop_[0]);
+            close(stop_[1]);
+        }
+        return got_;
+    }
+    ~LeavingReader() { finish(); }
+
+private:
+    int fd_ = -1;
+    int stop_[2] = {-1, -1};
+    ssize_t got_ = -1;
+    std::thread thread_;
+};
+
 bool isFifo(const std::string& path) {
     struct stat status {};
     return lstat(path.c_str(), &status) == 0 && S_ISFIFO(status.st_mode);
@@ -78,7 +116,7 @@ std::vector<std::string> temporaryFiles(const std::vector<std::string>& names) {
 
 using OutputTargetsTest = ModhostTest;
 
-TEST_F(OutputTargetsTest, FifosGetTheSameBytesAsFilesAndStayFifos) {
+TEST_F(OutputTargetsTest, FifosAndStandardOutputGetTheSameBytesAsFiles) {
     const std::vector<std::string> render = {"render", KORVELLE_PATH, "--length",
                                              "3000",   "--at",        "100:Gate=1"};
     auto arguments = render;
@@ -98,6 +136,47 @@ TEST_F(OutputTargetsTest, FifosGetTheSameBytesAsFilesAndStayFifos) {
     EXPECT_TRUE(isFifo(path("pipe.wav")));
     EXPECT_TRUE(isFifo(path("pipe.txt")));
     EXPECT_THAT(temporaryFiles(folderContents()), IsEmpty());
+
+    // Standard output takes the same way as a FIFO.
+    arguments = render;
+    arguments.insert(arguments.end(), {"-o", "-"});
+    const ModhostResult piped = run(arguments);
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.out, fileBytes(path("file.wav")));
+}
+
+// Each output that can be a FIFO, with the reader gone after 16 bytes: status 1 and one line naming the
+// FIFO; the regular files of the same run are not left behind, whole or in part.
+TEST_F(OutputTargetsTest, AFifoWhoseReaderLeavesEarlyIsAClearFailure) {
+    writeWav(path("in.wav"), 44100, {std::vector<float>(100000, 0.25f)});
+    std::ofstream(path("script.txt")) << "paint picture.png\nrender 100000\n";
+    const std::vector<std::string> render = {"render", KORVELLE_PATH, "--length",
+                                             "100000", "--at",        "100:Gate=1"};
+    auto with = [&render](std::vector<std::string> extra) {
+        extra.insert(extra.begin(), render.begin(), render.end());
+        return extra;
+    };
+    const struct {
+        std::vector<std::string> arguments;
+        std::string fifo;
+    } cases[] = {
+        {with({"-o", "pipe.wav"}), "pipe.wav"},
+        {with({"-o", "out.wav", "--trace", "pipe.txt", "--block", "32"}), "pipe.txt"},
+        {with({"-o", "out.wav", "--plot", "pipe.png"}), "pipe.png"},
+        {{"plot", "in.wav", "-o", "pipe.png"}, "pipe.png"},
+        {{"gui", KORVELLE_PATH, "--script", "script.txt", "-o", "pipe.wav"}, "pipe.wav"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(mkfifo(path(c.fifo).c_str(), 0600), 0);
+        LeavingReader reader(path(c.fifo));
+        const ModhostResult result = run(c.arguments);
+        EXPECT_EQ(reader.finish(), 16) << c.arguments[0] << " " << c.fifo;
+        EXPECT_EQ(result.status, 1) << c.fifo << " (-1: ended by a signal)";
+        EXPECT_EQ(result.err, "modhost: cannot write '" + c.fifo +
+                                  "': the reader closed it before the whole file was written\n");
+        EXPECT_EQ(folderContents(), (std::vector<std::string>{"in.wav", c.fifo, "script.txt"})) << c.fifo;
+        std::filesystem::remove(path(c.fifo));
+    }
 }
 
 TEST_F(OutputTargetsTest, TheNullDeviceBehindALinkIsWrittenNotReplaced) {

@@ -133,28 +133,38 @@ TEST_F(RenderConventionsTest, BadFormatAndPipeArguments) {
     }
 }
 
-// A reader that goes away before the sound file is through: one line on stderr and status 1, no SIGPIPE.
+// A reader that goes away before the sound file (or a command's text) is through: one line on stderr and
+// status 1, no SIGPIPE.
 TEST_F(RenderConventionsTest, APipeClosedEarlyIsAClearFailure) {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    close(fds[0]);  // nobody reads: the first write fails
-    const std::string errPath = path("err.txt");
-    const pid_t child = fork();
-    if (child == 0) {
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (err < 0 || dup2(fds[1], 1) < 0 || dup2(err, 2) < 0) _exit(127);
-        execl(MODHOST_PATH, MODHOST_PATH, "render", KORVELLE_PATH, "-o", "-", "--length", "100000",
-              static_cast<char*>(nullptr));
-        _exit(127);
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"render", KORVELLE_PATH, "-o", "-", "--length", "100000"},
+         "modhost: standard output was closed before the whole sound file was written"},
+        {{"help", "render"}, "modhost: standard output was closed before all of the output was written"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        close(fds[0]);  // nobody reads: the first write fails
+        std::vector<std::string> argv = {MODHOST_PATH};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        std::vector<char*> pointers;
+        for (std::string& argument : argv) pointers.push_back(argument.data());
+        pointers.push_back(nullptr);
+        const std::string errPath = path("err.txt");
+        const pid_t child = fork();
+        if (child == 0) {
+            const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (err < 0 || dup2(fds[1], 1) < 0 || dup2(err, 2) < 0) _exit(127);
+            execv(pointers[0], pointers.data());
+            _exit(127);
+        }
+        close(fds[1]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << message << ": ended by a signal";
+        EXPECT_EQ(WEXITSTATUS(status), 1) << message;
+        EXPECT_EQ(lines("err.txt"), (std::vector<std::string>{message}));
     }
-    close(fds[1]);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal";
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(lines("err.txt"),
-              (std::vector<std::string>{
-                  "modhost: standard output was closed before the whole sound file was written"}));
 }
 
 TEST_F(RenderConventionsTest, HelpNamesTheNewOptions) {

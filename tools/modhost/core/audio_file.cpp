@@ -58,10 +58,17 @@ bool InputStream::read(float* out, int32_t count) {
 
 namespace {
 
-// An unnamed file in $TMPDIR (else /tmp), gone once closed.
+// An unnamed file in $TMPDIR (else /tmp), gone once closed. Where the file system makes no unnamed files,
+// a named one is removed as soon as it is open.
 int unnamedTemporaryFile() {
-    const char* folder = std::getenv("TMPDIR");
-    return open(folder != nullptr && *folder != '\0' ? folder : "/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    const char* variable = std::getenv("TMPDIR");
+    const std::string folder = variable != nullptr && *variable != '\0' ? variable : "/tmp";
+    const int unnamed = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (unnamed >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return unnamed;
+    std::string name = folder + "/.modhost-spool-XXXXXX";
+    const int named = mkostemp(name.data(), O_CLOEXEC);
+    if (named >= 0) unlink(name.c_str());
+    return named;
 }
 
 }  // namespace
@@ -71,11 +78,11 @@ WavWriter::WavWriter(OutputFile& file, int32_t channels, int32_t sampleRate)
 
 WavWriter::WavWriter(OutputFile& file, int32_t channels, int32_t sampleRate, int32_t format) : file_(file) {
     int descriptor = file.descriptor();
-    if (file.direct() && lseek(descriptor, 0, SEEK_CUR) < 0) {
+    if (!file.seekable()) {
         spool_ = unnamedTemporaryFile();
         if (spool_ < 0)
-            throw RunError("cannot write '" + file.target() + "': no temporary file for the WAV (" +
-                           std::strerror(errno) + ")");
+            throw RunError(
+                file.failure(std::string("no temporary file for the WAV (") + std::strerror(errno) + ")"));
         descriptor = spool_;
     }
     SF_INFO info{};
@@ -84,7 +91,7 @@ WavWriter::WavWriter(OutputFile& file, int32_t channels, int32_t sampleRate, int
     info.format = format;
     // The descriptor stays the OutputFile's: it closes it on commit or on failure.
     sound_ = sf_open_fd(descriptor, SFM_WRITE, &info, SF_FALSE);
-    if (sound_ == nullptr) throw RunError("cannot write '" + file.target() + "': " + sf_strerror(nullptr));
+    if (sound_ == nullptr) throw RunError(file.failure(sf_strerror(nullptr)));
     // The PEAK chunk would make the file depend on more than the samples.
     sf_command(sound_, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     // Whole-number samples clip at full scale instead of wrapping round.
@@ -98,22 +105,22 @@ WavWriter::~WavWriter() {
 
 void WavWriter::write(const float* interleaved, int64_t frames) {
     if (sf_writef_float(sound_, interleaved, frames) != frames)
-        throw RunError("cannot write '" + file_.target() + "': " + sf_strerror(sound_));
+        throw RunError(file_.failure(sf_strerror(sound_)));
     for (const Tap& tap : taps_) tap(interleaved, frames);
 }
 
 void WavWriter::finish() {
     const int result = sf_close(sound_);
     sound_ = nullptr;
-    if (result != 0) throw RunError("cannot write '" + file_.target() + "': " + sf_error_number(result));
+    if (result != 0) throw RunError(file_.failure(sf_error_number(result)));
     if (spool_ < 0) return;
     // The finished WAV, copied to the target that could not seek.
-    if (lseek(spool_, 0, SEEK_SET) != 0)
-        throw RunError("cannot write '" + file_.target() + "': lost its WAV");
+    if (lseek(spool_, 0, SEEK_SET) != 0) throw RunError(file_.failure("lost its WAV"));
     char chunk[65536];
     for (ssize_t got; (got = read(spool_, chunk, sizeof chunk)) != 0;) {
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0 || !file_.writeAll(chunk, static_cast<size_t>(got)))
-            throw RunError("cannot write '" + file_.target() + "': " + std::strerror(errno));
+        if (got < 0)
+            throw RunError(file_.failure(std::string("cannot read its WAV back: ") + std::strerror(errno)));
+        file_.write(chunk, static_cast<size_t>(got));
     }
 }

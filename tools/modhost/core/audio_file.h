@@ -41,8 +41,8 @@ private:
 };
 
 // A 32-bit float WAV written into an OutputFile, one channel per output pin. The header is completed
-// last, which needs a seekable file: for a pipe the WAV goes to an unnamed temporary file first and is
-// copied to the pipe when finished.
+// last, which needs a seekable file: for a pipe, a FIFO or standard output the WAV goes to an unnamed
+// temporary file first and is copied out when finished, so the reader gets the bytes a file would hold.
 class WavWriter {
 public:
     // Raises RunError when the file cannot be started. The format is libsndfile's format word

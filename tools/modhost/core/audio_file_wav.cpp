@@ -206,12 +206,12 @@ bool InputStream::read(float* out, int32_t count) {
 
 WavWriter::WavWriter(OutputFile& file, int32_t channels, int32_t sampleRate) : file_(file) {
     if (channels < 1 || channels > 0xFFFF / 4)
-        throw RunError("cannot write '" + file.target() + "': a WAV needs 1 to 16383 channels");
+        throw RunError(file.failure("a WAV needs 1 to 16383 channels"));
     sound_ = new sf_private_tag;
     sound_->channels = channels;
     sound_->sampleRate = sampleRate;
     const std::vector<unsigned char> header = wavHeader(channels, sampleRate, 0);
-    if (!file_.writeAll(header.data(), header.size())) throw RunError("cannot write '" + file.target() + "'");
+    file_.write(header.data(), header.size());
 }
 
 WavWriter::~WavWriter() {
@@ -221,13 +221,12 @@ WavWriter::~WavWriter() {
 WavWriter::WavWriter(OutputFile& file, int32_t channels, int32_t sampleRate, int32_t format)
     : WavWriter(file, channels, sampleRate) {
     if (format != floatWavFormat)
-        throw RunError("cannot write '" + file.target() +
-                       "': the Windows build writes 32-bit float WAV only");
+        throw RunError(file.failure("the Windows build writes 32-bit float WAV only"));
 }
 
 void WavWriter::write(const float* interleaved, int64_t frames) {
     const auto bytes = static_cast<size_t>(frames) * static_cast<size_t>(sound_->channels) * sizeof(float);
-    if (!file_.writeAll(interleaved, bytes)) throw RunError("cannot write '" + file_.target() + "'");
+    file_.write(interleaved, bytes);
     sound_->frames += frames;
     for (const Tap& tap : taps_) tap(interleaved, frames);
 }
@@ -235,8 +234,7 @@ void WavWriter::write(const float* interleaved, int64_t frames) {
 void WavWriter::finish() {
     // The sizes are known only now: the header is written again over its first form.
     const std::vector<unsigned char> header = wavHeader(sound_->channels, sound_->sampleRate, sound_->frames);
-    const bool written = _lseeki64(file_.descriptor(), 0, SEEK_SET) == 0 &&
-                         file_.writeAll(header.data(), header.size()) &&
-                         _lseeki64(file_.descriptor(), 0, SEEK_END) >= 0;
-    if (!written) throw RunError("cannot write '" + file_.target() + "'");
+    if (_lseeki64(file_.descriptor(), 0, SEEK_SET) != 0) throw RunError(file_.failure("cannot seek"));
+    file_.write(header.data(), header.size());
+    if (_lseeki64(file_.descriptor(), 0, SEEK_END) < 0) throw RunError(file_.failure("cannot seek"));
 }

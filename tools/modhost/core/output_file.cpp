@@ -1,4 +1,4 @@
-// Temporary-then-rename output files, and direct writes to devices and FIFOs.
+// Temporary-then-rename output files, and direct writes to devices, FIFOs and standard output.
 #include "output_file.h"
 
 #include <fcntl.h>
@@ -29,10 +29,6 @@ void giveUsualPermissions(int descriptor) {
     fchmod(descriptor, 0666 & ~mask);
 }
 
-[[noreturn]] void cannotWrite(const std::string& target, const std::string& why) {
-    throw RunError("cannot write '" + target + "': " + why);
-}
-
 }  // namespace
 
 OutputFile::OutputFile(const std::string& target) : target_(target) {
@@ -41,20 +37,26 @@ OutputFile::OutputFile(const std::string& target) : target_(target) {
     const bool exists = stat(target.c_str(), &existing) == 0;
     if (exists && (S_ISCHR(existing.st_mode) || S_ISFIFO(existing.st_mode))) {
         descriptor_ = open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-        if (descriptor_ < 0) cannotWrite(target, std::strerror(errno));
+        if (descriptor_ < 0) throw RunError(failure(std::strerror(errno)));
         return;
     }
     if (exists && (S_ISBLK(existing.st_mode) || S_ISSOCK(existing.st_mode)))
-        cannotWrite(target, "not a regular file, character device or FIFO");
+        throw RunError(failure("not a regular file, character device or FIFO"));
     const std::string folder = folderOf(target);
     temporaryname::removeStale(folder, target);
     const std::string pattern = temporaryname::pattern(folder, target);
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     descriptor_ = mkstemp(name.data());
-    if (descriptor_ < 0) cannotWrite(target, std::strerror(errno));
+    if (descriptor_ < 0) throw RunError(failure(std::strerror(errno)));
     temporary_ = name.data();
     giveUsualPermissions(descriptor_);
+}
+
+OutputFile::OutputFile(StandardOutput) : target_("-"), standardOutput_(true) {
+    // A descriptor of its own, so that closing it on commit leaves standard output to the rest of the run.
+    descriptor_ = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (descriptor_ < 0) throw RunError(failure(std::strerror(errno)));
 }
 
 OutputFile::~OutputFile() {
@@ -62,23 +64,37 @@ OutputFile::~OutputFile() {
     if (!committed_ && !temporary_.empty()) unlink(temporary_.c_str());
 }
 
-bool OutputFile::writeAll(const void* data, size_t size) {
+void OutputFile::write(const void* data, size_t size) {
     const auto* bytes = static_cast<const char*>(data);
     while (size > 0) {
         const ssize_t written = ::write(descriptor_, bytes, size);
         if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
+        // SIGPIPE is ignored (main), so a pipe or FIFO whose reader went away answers EPIPE.
+        if (written < 0 && errno == EPIPE && standardOutput_)
+            throw RunError("standard output was closed before the whole sound file was written");
+        if (written < 0 && errno == EPIPE)
+            throw RunError(failure("the reader closed it before the whole file was written"));
+        if (written < 0) throw RunError(failure(std::strerror(errno)));
+        if (written == 0) throw RunError(failure("nothing more could be written"));
         bytes += written;
         size -= static_cast<size_t>(written);
     }
-    return true;
+}
+
+bool OutputFile::seekable() const {
+    return !standardOutput_ && (!direct() || lseek(descriptor_, 0, SEEK_CUR) >= 0);
+}
+
+std::string OutputFile::failure(const std::string& why) const {
+    if (standardOutput_) return "cannot write to standard output: " + why;
+    return "cannot write '" + target_ + "': " + why;
 }
 
 void OutputFile::commit() {
     const int closed = close(descriptor_);
     descriptor_ = -1;
-    if (closed != 0) cannotWrite(target_, std::strerror(errno));
+    if (closed != 0) throw RunError(failure(std::strerror(errno)));
     if (!direct() && std::rename(temporary_.c_str(), target_.c_str()) != 0)
-        cannotWrite(target_, std::strerror(errno));
+        throw RunError(failure(std::strerror(errno)));
     committed_ = true;
 }

@@ -41,7 +41,11 @@ OutputFile::OutputFile(const std::string& target) : target_(target) {
         else if (errno != EEXIST)
             break;
     }
-    if (descriptor_ < 0) throw RunError("cannot write '" + target + "': " + std::strerror(errno));
+    if (descriptor_ < 0) throw RunError(failure(std::strerror(errno)));
+}
+
+OutputFile::OutputFile(StandardOutput) {
+    throw UsageError("-o -: the Windows build writes its output to files only");
 }
 
 OutputFile::~OutputFile() {
@@ -49,23 +53,31 @@ OutputFile::~OutputFile() {
     if (!committed_ && !temporary_.empty()) _unlink(temporary_.c_str());
 }
 
-bool OutputFile::writeAll(const void* data, size_t size) {
+void OutputFile::write(const void* data, size_t size) {
     const auto* bytes = static_cast<const char*>(data);
     while (size > 0) {
         const unsigned chunk = size > 0x40000000u ? 0x40000000u : static_cast<unsigned>(size);
         const int written = _write(descriptor_, bytes, chunk);
-        if (written <= 0) return false;
+        if (written < 0) throw RunError(failure(std::strerror(errno)));
+        if (written == 0) throw RunError(failure("nothing more could be written"));
         bytes += written;
         size -= static_cast<size_t>(written);
     }
-    return true;
+}
+
+bool OutputFile::seekable() const {
+    return true;  // always a temporary file
+}
+
+std::string OutputFile::failure(const std::string& why) const {
+    return "cannot write '" + target_ + "': " + why;
 }
 
 void OutputFile::commit() {
     const int closed = _close(descriptor_);
     descriptor_ = -1;
-    if (closed != 0) throw RunError("cannot write '" + target_ + "': " + std::strerror(errno));
+    if (closed != 0) throw RunError(failure(std::strerror(errno)));
     if (!MoveFileExA(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        throw RunError("cannot write '" + target_ + "': error " + std::to_string(GetLastError()));
+        throw RunError(failure("error " + std::to_string(GetLastError())));
     committed_ = true;
 }

@@ -58,13 +58,12 @@ Trace::Line& Trace::Line::result(int64_t value) {
     return result(std::string_view(std::to_string(value)));
 }
 
-bool Trace::flush() {
-    if (file_ == nullptr || pending_.empty()) return true;
-    const bool written = file_->writeAll(pending_.data(), pending_.size());
+void Trace::flush() {
+    if (file_ == nullptr || pending_.empty()) return;
+    file_->write(pending_.data(), pending_.size());
     pending_.clear();
-    return written;
 }
 
-bool Trace::flushIfLarge() {
-    return pending_.size() < flushThreshold || flush();
+void Trace::flushIfLarge() {
+    if (pending_.size() >= flushThreshold) flush();
 }

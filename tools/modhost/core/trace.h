@@ -40,10 +40,11 @@ public:
         return Line(enabled_ ? this : nullptr, origin, clock, name);
     }
 
-    // Writes the pending lines to the attached file, if any; false after a write error.
-    bool flush();
+    // Writes the pending lines to the attached file, if any; raises RunError naming the file when it
+    // cannot.
+    void flush();
     // Flushes when the pending text has grown large; call between process calls.
-    bool flushIfLarge();
+    void flushIfLarge();
 
 private:
     bool enabled_ = false;

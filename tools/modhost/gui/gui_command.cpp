@@ -1,6 +1,5 @@
 // modhost gui: both objects of one instance, the editor opened and driven by a script; PNG pictures of
 // its panel and a WAV of the audio object, all checked first and written only when the run is complete.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,6 +12,7 @@
 #include "audio_file.h"
 #include "commands.h"
 #include "errors.h"
+#include "folder_checks.h"
 #include "gui_console.h"
 #include "gui_dialogs.h"
 #include "gui_events.h"
@@ -27,12 +27,6 @@
 #include "trace.h"
 
 namespace {
-
-void refuseFolder(const std::string& path, const std::string& what) {
-    struct stat status {};
-    if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
-        throw UsageError(what + " '" + path + "' is a folder");
-}
 
 std::vector<ScriptEvent> loadScript(const GuiOptions& options, const PinTable& pins) {
     if (options.scriptPath.empty()) return {};
@@ -85,10 +79,7 @@ void checkOutputs(const GuiOptions& options, const std::vector<ScriptEvent>& scr
             throw UsageError("the module has no audio output to write to '" + options.output + "'");
     }
     if (!options.tracePath.empty()) refuseFolder(options.tracePath, "the trace file");
-    struct stat status {};
-    if (!options.filesFolder.empty() &&
-        (stat(options.filesFolder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)))
-        throw UsageError("--files: '" + options.filesFolder + "' is not a folder");
+    if (!options.filesFolder.empty()) requireFolder(options.filesFolder, "--files");
 }
 
 std::string windowIdText(unsigned long id) {
@@ -173,7 +164,7 @@ int runGuiCommand(const std::vector<std::string>& arguments) {
     for (const ScriptEvent& event : script) {
         if (events.closed()) break;
         events.run(event);
-        if (!trace.flushIfLarge()) throw RunError("cannot write the trace '" + options.tracePath + "'");
+        trace.flushIfLarge();
     }
     std::cout.flush();
     bool displayLost = false;
@@ -194,13 +185,12 @@ int runGuiCommand(const std::vector<std::string>& arguments) {
     std::vector<std::unique_ptr<OutputFile>> pictureFiles;
     for (const auto& [name, bytes] : events.pictures()) {
         pictureFiles.push_back(std::make_unique<OutputFile>(name));
-        if (!pictureFiles.back()->writeAll(bytes.data(), bytes.size()))
-            throw RunError("cannot write the picture '" + name + "'");
+        pictureFiles.back()->write(bytes.data(), bytes.size());
     }
     gui.dispose();
     audio.dispose();
     if (wav) wav->finish();
-    if (!trace.flush()) throw RunError("cannot write the trace '" + options.tracePath + "'");
+    trace.flush();
     if (wavFile) wavFile->commit();
     for (auto& file : pictureFiles) file->commit();
     if (traceFile) traceFile->commit();

@@ -3,8 +3,6 @@
 
 #include <vector>
 
-#include "errors.h"
-
 void renderSamples(HostInstance& audio, int64_t count, int32_t blockSize, WavWriter* wav,
                    const std::function<void()>& afterBlock) {
     const std::vector<int32_t>& outputs = audio.audioOutputs();
@@ -24,7 +22,7 @@ void renderSamples(HostInstance& audio, int64_t count, int32_t blockSize, WavWri
             wav->write(interleaved.data(), frames);
         }
         afterBlock();
-        if (!audio.trace().flushIfLarge()) throw RunError("cannot write the trace");
+        audio.trace().flushIfLarge();
         done += frames;
     }
 }

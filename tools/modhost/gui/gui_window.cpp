@@ -102,7 +102,7 @@ void WindowSession::runConsoleLine(const std::string& line) {
         std::cerr << "modhost: " << error.what() << '\n';
     }
     std::cout.flush();
-    if (!trace_.flushIfLarge()) throw RunError("cannot write the trace");
+    trace_.flushIfLarge();
 }
 
 GuiDialogs::ChooserAnswer WindowSession::chooseFile(const FileChoice& choice) {
@@ -123,7 +123,7 @@ void WindowSession::run(const std::string& title, unsigned long parent) {
     gui_.setSurface(&surface);
     while (running()) {
         window_->handleEvents();
-        if (!trace_.flushIfLarge()) throw RunError("cannot write the trace");
+        trace_.flushIfLarge();
         if (!running()) break;
         XFlush(display_.get());
         pollfd watched[2] = {{display_.descriptor(), POLLIN, 0}, {-1, POLLIN, 0}};

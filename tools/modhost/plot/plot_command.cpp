@@ -7,6 +7,7 @@
 #include "command_line.h"
 #include "commands.h"
 #include "errors.h"
+#include "folder_checks.h"
 #include "plot_file.h"
 #include "plot_options.h"
 
@@ -54,9 +55,7 @@ PlotOptions parsePlotOptions(const std::vector<std::string>& arguments) {
     options.input = command.positionals.front();
     if (options.output.empty()) throw UsageError("plot: name the picture with -o OUT.png");
     requirePngName("-o", options.output);
-    struct stat status {};
-    if (stat(options.output.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
-        throw UsageError("the output '" + options.output + "' is a folder");
+    refuseFolder(options.output, "the output");
     return options;
 }
 
@@ -117,6 +116,6 @@ int runPlotCommand(const std::vector<std::string>& arguments) {
     }
     const std::string title =
         options.title.empty() ? plotTitle(options.input, info.samplerate, info.frames) : options.title;
-    writePlot(options.output, data, layout, title);
+    writePlot(options.output, data, layout, title)->commit();
     return 0;
 }

@@ -3,15 +3,12 @@
 
 #include <cstdio>
 
-#include "errors.h"
-#include "output_file.h"
-
-void writePlot(const std::string& path, const PlotData& data, const PlotLayout& layout,
-               const std::string& title) {
+std::unique_ptr<OutputFile> writePlot(const std::string& path, const PlotData& data, const PlotLayout& layout,
+                                      const std::string& title) {
     const std::string png = plotPng(data, layout, title);
-    OutputFile file(path);
-    if (!file.writeAll(png.data(), png.size())) throw RunError("cannot write '" + path + "'");
-    file.commit();
+    auto file = std::make_unique<OutputFile>(path);
+    file->write(png.data(), png.size());
+    return file;
 }
 
 std::string plotTitle(const std::string& name, int32_t sampleRate, int64_t frames) {

@@ -1,6 +1,4 @@
 // modhost render: validates everything first, then drives the audio object and writes the WAV and trace.
-#include <sys/stat.h>
-
 #include <iostream>
 #include <optional>
 
@@ -8,6 +6,7 @@
 #include "audio_format.h"
 #include "commands.h"
 #include "errors.h"
+#include "folder_checks.h"
 #include "host_instance.h"
 #include "library.h"
 #include "output_file.h"
@@ -16,22 +15,9 @@
 #include "render_plan.h"
 #include "render_plot.h"
 #include "render_summary.h"
-#include "standard_output.h"
 #include "trace.h"
 
 namespace {
-
-void refuseFolder(const std::string& path, const char* what) {
-    struct stat status {};
-    if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
-        throw UsageError(std::string(what) + " '" + path + "' is a folder");
-}
-
-void requireFolder(const std::string& path, const char* what) {
-    struct stat status {};
-    if (stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
-        throw UsageError(std::string(what) + ": '" + path + "' is not a folder");
-}
 
 std::string moduleName(const Library& library) {
     const char* name = library.describe().name;
@@ -68,13 +54,17 @@ int runRenderCommand(const std::vector<std::string>& arguments) {
                          moduleName(library));
 
     // Everything is checked: from here on a failure is a run failure, and nothing half-written stays.
-    OutputFile wavFile(toStandardOutput ? standardOutputStaging() : options.output);
+    std::optional<OutputFile> wavFile;
+    if (toStandardOutput)
+        wavFile.emplace(OutputFile::StandardOutput{});
+    else
+        wavFile.emplace(options.output);
     std::optional<OutputFile> traceFile;
     if (!options.tracePath.empty()) {
         traceFile.emplace(options.tracePath);
         trace.attach(&*traceFile);
     }
-    WavWriter wav(wavFile, static_cast<int32_t>(host.audioOutputs().size()), options.rate,
+    WavWriter wav(*wavFile, static_cast<int32_t>(host.audioOutputs().size()), options.rate,
                   format.sndfileFormat);
     if (plot) plot->follow(wav);
     RenderSummary summary(host);
@@ -90,12 +80,9 @@ int runRenderCommand(const std::vector<std::string>& arguments) {
     host.dispose();
 
     wav.finish();
-    if (!trace.flush()) throw RunError("cannot write the trace '" + options.tracePath + "'");
+    trace.flush();
     if (plot) plot->prepare();
-    if (toStandardOutput)
-        copyToStandardOutput(wavFile.descriptor());
-    else
-        wavFile.commit();
+    wavFile->commit();
     if (traceFile) traceFile->commit();
     if (plot) plot->commit();
     if (options.json) std::cout << summary.json(options, library.path(), host) << '\n';

@@ -67,6 +67,6 @@ void runRenderLoop(HostInstance& host, RenderPlan& plan, int32_t blockSize, WavW
                 interleaved[static_cast<size_t>(i) * outputs.size() + channel] = buffer[i];
         }
         wav.write(interleaved.data(), frames);
-        if (!host.trace().flushIfLarge()) throw RunError("cannot write the trace");
+        host.trace().flushIfLarge();
     }
 }

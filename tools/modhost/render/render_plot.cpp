@@ -31,9 +31,7 @@ void RenderPlot::follow(WavWriter& wav) {
 }
 
 void RenderPlot::prepare() {
-    const std::string png = plotPng(*data_, layout_, heading_);
-    file_.emplace(path_);
-    if (!file_->writeAll(png.data(), png.size())) throw RunError("cannot write '" + path_ + "'");
+    file_ = writePlot(path_, *data_, layout_, heading_);
 }
 
 void RenderPlot::commit() {

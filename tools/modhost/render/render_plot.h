@@ -31,5 +31,5 @@ private:
     std::string heading_;
     PlotLayout layout_;
     std::unique_ptr<PlotData> data_;
-    std::optional<OutputFile> file_;
+    std::unique_ptr<OutputFile> file_;
 };
