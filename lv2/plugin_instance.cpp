@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "editor_host.h"
+#include "event_room.h"
 #include "host_feature.h"
 
 extern "C" SEPlug* makeModule(int32_t index, int32_t kind, SEHostCallback callback, void* hostHandle);
@@ -15,9 +16,6 @@ extern "C" SEPlug* makeModule(int32_t index, int32_t kind, SEHostCallback callba
 namespace lv2adapter {
 
 namespace {
-
-// Texts set from run() fit this many bytes without allocating.
-constexpr size_t textRoom = 16384;
 
 void setTempo(unsigned char* record, double beatsPerMinute) {
     std::memcpy(record + SE_TIME_INFO_TEMPO_OFFSET, &beatsPerMinute, sizeof beatsPerMinute);
@@ -187,6 +185,10 @@ void PluginInstance::reportProblems() {
                                   " from a UI arrived while the plug-in was busy loading or saving and " +
                                   (count == 1 ? "was" : "were") + " dropped");
     }
+    if ((problems & problemNotifyTooSmall) != 0)
+        log(uris_.logWarning,
+            "the host's notify buffer is too small for a text parameter's value or a message to the UI; "
+            "it was not sent");
     if ((problems & problemNotActivated) != 0)
         log(uris_.logWarning, "run was called before activate; the outputs were left silent");
 }

@@ -139,7 +139,7 @@ LV2_State_Status PluginInstance::restore(LV2_State_Retrieve_Function retrieve, L
     applyDataOrPath();
     if (editor_) editor_->report(changed);
     startEventsDue_ = true;
-    announceParameters_ = true;
+    startAnnouncement();
     leaveOther();
     return LV2_STATE_SUCCESS;
 }
