@@ -223,7 +223,10 @@ private:
     bool dataHandedOnly_ = false;
 
     std::unique_ptr<EditorHost> editor_;
-    bool restoredBeforeActivate_ = false;
+    // By declaration index: the pins a restore before activation set. The editor opens as new (its
+    // starting values) and then takes these, so that pins the state lacks keep the starting values.
+    std::vector<char> restoredBeforeActivate_;
+    void openEditor();
     friend class EditorHost;
 };
 
