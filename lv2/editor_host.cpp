@@ -29,9 +29,9 @@ EditorHost::~EditorHost() {
     if (plug_ != nullptr) plug_->guiDispatch(plug_, SE_GUI_EV_DISPOSE, 0, 0, nullptr, 0);
 }
 
-void EditorHost::open(bool restore) {
+void EditorHost::open() {
     opened_ = true;
-    plug_->guiDispatch(plug_, SE_GUI_EV_OPEN, restore ? 1 : 0, 0, nullptr, 0);
+    plug_->guiDispatch(plug_, SE_GUI_EV_OPEN, 0, 0, nullptr, 0);
 }
 
 void EditorHost::deliver(uint32_t id, int32_t byteCount, const void* data) {

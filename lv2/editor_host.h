@@ -23,8 +23,9 @@ public:
     EditorHost(const EditorHost&) = delete;
     EditorHost& operator=(const EditorHost&) = delete;
 
-    // GuiOpen, after the audio object's activation; restore: the pins hold a restored state.
-    void open(bool restore);
+    // GuiOpen as new (the GUI object writes its starting values), after the audio object's activation;
+    // a state restored before it is reported afterwards.
+    void open();
     bool opened() const { return opened_; }
     // A data block from the audio object (outside run).
     void deliver(uint32_t id, int32_t byteCount, const void* data);

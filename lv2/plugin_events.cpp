@@ -149,14 +149,22 @@ uint32_t PluginInstance::notifyRoom() {
 void PluginInstance::writeParameters() {
     // A patch:Set of every pin kept in the state on the notify port: the parameters, so that a host shows
     // what a restore, a preset or the GUI object set, and the editor's own pins (the shape), so that a UI
-    // opens on the session's shape.
-    announceParameters_ = false;
-    for (const ModulePin& pin : pins_) {
+    // opens on the session's shape. What does not fit the host's buffer goes out in the next runs, from
+    // the parameter where this run stopped.
+    if (notify_ == nullptr) return;
+    // The room of an empty sequence: a value that needs more is never announced.
+    const size_t wholeRoom = notifyCapacity_ - sizeof(LV2_Atom_Sequence_Body);
+    for (; announceNext_ < pins_.size(); ++announceNext_) {
+        const ModulePin& pin = pins_[announceNext_];
         const int32_t index = pin.index;
         if (layout_.routes[static_cast<size_t>(index)] != PinRoute::state) continue;
         const PinValue& value = store_[index];
         // Room for the event header, the object, two properties and the value, padded.
         const size_t needed = 96 + value.text.size();
+        if (needed > wholeRoom) {
+            problems_.fetch_or(problemNotifyTooSmall, std::memory_order_relaxed);
+            continue;
+        }
         if (notifyRoom() < needed) return;
         lv2_atom_forge_frame_time(&forge_, 0);
         LV2_Atom_Forge_Frame frame;
@@ -177,15 +185,35 @@ void PluginInstance::writeParameters() {
         lv2_atom_forge_pop(&forge_, &frame);
         notify_->atom.size += static_cast<uint32_t>(forge_.offset);
     }
+    announceParameters_ = false;
+    announceNext_ = 0;
 }
 
-void PluginInstance::writeNotifyMessage(uint32_t id, int32_t byteCount, const void* data) {
+void PluginInstance::writeRepeatedMessages() {
+    // The GUI object's messages sent before a UI asked, again for the UI that asks; as the parameters,
+    // over several runs when the host's buffer is small.
+    if (notify_ == nullptr) return;
+    for (; repeatNext_ < earlyMessages_.size(); ++repeatNext_) {
+        const EarlyMessage& message = earlyMessages_[repeatNext_];
+        if (96 + message.data.size() > notifyCapacity_ - sizeof(LV2_Atom_Sequence_Body)) {
+            problems_.fetch_or(problemNotifyTooSmall, std::memory_order_relaxed);
+            continue;
+        }
+        if (!writeNotifyMessage(message.id, static_cast<int32_t>(message.data.size()), message.data.data()))
+            return;
+    }
+    repeatMessages_ = false;
+    repeatNext_ = 0;
+}
+
+bool PluginInstance::writeNotifyMessage(uint32_t id, int32_t byteCount, const void* data) {
     // A data block for the UI: a message object on the notify port, when there is room.
     const uint32_t count = byteCount > 0 && data != nullptr ? static_cast<uint32_t>(byteCount) : 0;
-    if (notifyRoom() < 96 + static_cast<size_t>(count)) return;
+    if (notifyRoom() < 96 + static_cast<size_t>(count)) return false;
     lv2_atom_forge_frame_time(&forge_, 0);
     forgeKitMessage(forge_, uris_, id, data, count);
     notify_->atom.size += static_cast<uint32_t>(forge_.offset);
+    return true;
 }
 
 }  // namespace lv2adapter

@@ -112,7 +112,7 @@ LV2_Worker_Status PluginInstance::work(LV2_Worker_Respond_Function, LV2_Worker_R
         plug_->dispatch(plug_, SE_EV_MESSAGE_FROM_GUI, static_cast<int32_t>(path.size()),
                         static_cast<intptr_t>(saveRequestId_), const_cast<char*>(path.data()), 0.0f);
     }
-    announceParameters_ = true;
+    startAnnouncement();
     leaveOther();
     reportProblems();
     return LV2_WORKER_SUCCESS;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "editor_host.h"
+#include "event_room.h"
 #include "host_feature.h"
 
 extern "C" SEPlug* makeModule(int32_t index, int32_t kind, SEHostCallback callback, void* hostHandle);
@@ -15,9 +16,6 @@ extern "C" SEPlug* makeModule(int32_t index, int32_t kind, SEHostCallback callba
 namespace lv2adapter {
 
 namespace {
-
-// Texts set from run() fit this many bytes without allocating.
-constexpr size_t textRoom = 16384;
 
 void setTempo(unsigned char* record, double beatsPerMinute) {
     std::memcpy(record + SE_TIME_INFO_TEMPO_OFFSET, &beatsPerMinute, sizeof beatsPerMinute);
@@ -77,6 +75,7 @@ bool PluginInstance::build(double rate, const char*, const LV2_Feature* const* f
     dirtyPins_.assign(pins_.size(), 0);
     heldValues_.reset(pins_, textRoom);
     heldSetDue_.assign(pins_.size(), 0);
+    restoredBeforeActivate_.assign(pins_.size(), 0);
     if (map_ != nullptr)
         for (const ModulePin& pin : pins_)
             pinKeys_[static_cast<size_t>(pin.index)] = map_->map(
@@ -131,7 +130,7 @@ void PluginInstance::activate() {
     if (!moduleActivated_) {
         moduleActivated_ = true;
         plug_->dispatch(plug_, SE_EV_ACTIVATE, 0, 0, nullptr, 0.0f);
-        if (editor_) editor_->open(restoredBeforeActivate_);
+        openEditor();
         if (pathPin_ >= 0) PinStore::write(pins_[static_cast<size_t>(pathPin_)], store_[pathPin_]);
         enterOther();
         applyDataOrPath();
@@ -142,6 +141,25 @@ void PluginInstance::activate() {
     suspendAllowed_ = false;
     notesHeld_ = 0;
     for (AudioBuffer& buffer : audio_) buffer.watch.reset();
+}
+
+void PluginInstance::openEditor() {
+    if (!editor_) return;
+    // A state restored before activation may lack keys (an older version's, a host's hand-made one):
+    // the editor opens as new, writing its starting values (the shape view's zoom, the colours), and
+    // then takes the restored values as after a restore while active, deriving what follows from them.
+    std::vector<std::pair<int32_t, PinValue>> restored;
+    for (size_t pin = 0; pin < restoredBeforeActivate_.size(); ++pin)
+        if (restoredBeforeActivate_[pin] != 0)
+            restored.emplace_back(static_cast<int32_t>(pin), store_[static_cast<int32_t>(pin)]);
+    editor_->open();
+    if (restored.empty()) return;
+    std::vector<int32_t> changed;
+    for (const auto& [pin, value] : restored) {
+        store_[pin] = value;
+        changed.push_back(pin);
+    }
+    editor_->report(changed);
 }
 
 void PluginInstance::deactivate() {
@@ -187,6 +205,10 @@ void PluginInstance::reportProblems() {
                                   " from a UI arrived while the plug-in was busy loading or saving and " +
                                   (count == 1 ? "was" : "were") + " dropped");
     }
+    if ((problems & problemNotifyTooSmall) != 0)
+        log(uris_.logWarning,
+            "the host's notify buffer is too small for a text parameter's value or a message to the UI; "
+            "it was not sent");
     if ((problems & problemNotActivated) != 0)
         log(uris_.logWarning, "run was called before activate; the outputs were left silent");
 }

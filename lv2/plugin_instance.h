@@ -36,6 +36,7 @@ enum Problem : uint32_t {
     problemNoWorker = 1u << 5,
     problemUnconnected = 1u << 6,
     problemHeldMessages = 1u << 7,
+    problemNotifyTooSmall = 1u << 8,
 };
 
 class PluginInstance {
@@ -123,8 +124,14 @@ private:
     void suspendIfAllowed();
     bool anyInputStreaming() const;
     uint32_t notifyRoom();  // points the forge at the notify sequence's end; the bytes left
+    // The parameters' announcement, from its first parameter on, at the next run.
+    void startAnnouncement() {
+        announceParameters_ = true;
+        announceNext_ = 0;
+    }
     void writeParameters();
-    void writeNotifyMessage(uint32_t id, int32_t byteCount, const void* data);
+    void writeRepeatedMessages();
+    bool writeNotifyMessage(uint32_t id, int32_t byteCount, const void* data);
     void openNotify();
     void holdOutputs(uint32_t frames);
     // A held run's events (plugin_held_events.cpp): what lasts of them is kept without touching the module,
@@ -158,12 +165,14 @@ private:
     std::vector<char> dirtyPins_;    // by declaration index: set by the GUI object, not yet sent
     bool anyDirty_ = false;
     bool announceParameters_ = true;  // the parameters' values go out on the notify port at the next run
+    size_t announceNext_ = 0;         // declaration index the announcement goes on from in the next run
     struct EarlyMessage {
         uint32_t id;
         std::string data;
     };
     std::vector<EarlyMessage> earlyMessages_;  // the last of each id sent outside run
     bool repeatMessages_ = false;
+    size_t repeatNext_ = 0;  // the early message the repetition goes on from in the next run
 
     float rate_ = 44100.0f;
     int32_t blockSize_ = 1024;
@@ -214,7 +223,10 @@ private:
     bool dataHandedOnly_ = false;
 
     std::unique_ptr<EditorHost> editor_;
-    bool restoredBeforeActivate_ = false;
+    // By declaration index: the pins a restore before activation set. The editor opens as new (its
+    // starting values) and then takes these, so that pins the state lacks keep the starting values.
+    std::vector<char> restoredBeforeActivate_;
+    void openEditor();
     friend class EditorHost;
 };
 

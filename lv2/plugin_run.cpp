@@ -104,11 +104,7 @@ void PluginInstance::run(uint32_t frames) {
     }
     for (; nextEvent < eventCount_; ++nextEvent) applyEvent(events_[nextEvent]);
     if (announceParameters_) writeParameters();
-    if (repeatMessages_) {
-        repeatMessages_ = false;
-        for (const EarlyMessage& message : earlyMessages_)
-            writeNotifyMessage(message.id, static_cast<int32_t>(message.data.size()), message.data.data());
-    }
+    if (repeatMessages_ && !announceParameters_) writeRepeatedMessages();
     inRun_ = false;
     dataHandedOnly_ = false;
     leaveAudio();
@@ -282,8 +278,9 @@ void PluginInstance::applyEvent(const TimedEvent& event) {
             suspendIfAllowed();
             break;
         case TimedEvent::Kind::get:  // a host's generic UI asks for the parameters
-            announceParameters_ = true;
+            startAnnouncement();
             repeatMessages_ = true;
+            repeatNext_ = 0;
             break;
     }
 }

@@ -135,11 +135,12 @@ LV2_State_Status PluginInstance::restore(LV2_State_Retrieve_Function retrieve, L
     if (!pendingDataDue_ && pathPin_ >= 0 && !store_[pathPin_].text.empty()) pendingPathDue_ = true;
     // A restore that carried none of the pins (a host's default state of port values only, as jalv applies
     // to every new instance) leaves the editor to open as new and write its starting values.
-    if (!moduleActivated_ && !changed.empty()) restoredBeforeActivate_ = true;
+    if (!moduleActivated_)
+        for (int32_t pin : changed) restoredBeforeActivate_[static_cast<size_t>(pin)] = 1;
     applyDataOrPath();
     if (editor_) editor_->report(changed);
     startEventsDue_ = true;
-    announceParameters_ = true;
+    startAnnouncement();
     leaveOther();
     return LV2_STATE_SUCCESS;
 }

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "event_room.h"
+
 namespace lv2adapter {
 
 namespace {
@@ -23,6 +25,7 @@ const char* prefixes =
     "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
     "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
     "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+    "@prefix rsz: <http://lv2plug.in/ns/ext/resize-port#> .\n"
     "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
     "@prefix time: <http://lv2plug.in/ns/ext/time#> .\n"
     "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
@@ -111,7 +114,9 @@ void writePort(std::ostringstream& out, const Port& port, const ModuleProfile& p
                 << "        atom:bufferType atom:Sequence ;\n"
                 << "        lv2:designation lv2:control ;\n"
                 // Events are an addition: hosts that offer only audio and controls (lv2apply) run it too.
-                << "        lv2:portProperty lv2:connectionOptional ;\n";
+                << "        lv2:portProperty lv2:connectionOptional ;\n"
+                // Hosts give event buffers of their own size unless asked (Qtractor: 1024 bytes).
+                << "        rsz:minimumSize " << eventPortMinimumSize << " ;\n";
             if (port.type == PortType::atomIn) {
                 out << "        atom:supports patch:Message";
                 if (midiGate) out << " , midi:MidiEvent";

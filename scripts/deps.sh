@@ -20,6 +20,8 @@ packages+=(lv2-dev liblilv-dev lilv-utils sordi jalv jackd2)
 packages+=(xdotool)
 # Ardour headless (ardour7-lua) loading and saving the plug-ins in a session.
 packages+=(ardour)
+# Qtractor opening and saving a session with the plug-ins; perl (Compress::Zlib) reads the states it saves.
+packages+=(qtractor perl)
 
 # A locale with a decimal comma lets the tests show that no text reader or writer follows the locale.
 ensure_comma_locale() {

@@ -52,7 +52,11 @@ std::string unknownPortType(LilvWorld* world, const LilvPlugin* plugin) {
 }  // namespace
 
 LilvHost::LilvHost(const std::string& uri, const Options& options)
-    : maxBlock_(options.maxBlock), nominalBlock_(options.nominalBlock) {
+    : maxBlock_(options.maxBlock),
+      nominalBlock_(options.nominalBlock),
+      notifyBytes_(options.notifyBytes > 0 && options.notifyBytes < atomBytes
+                       ? options.notifyBytes
+                       : static_cast<uint32_t>(atomBytes)) {
     world_ = lilv_world_new();
     lilv_world_load_all(world_);
     LilvNode* node = lilv_new_uri(world_, uri.c_str());
@@ -343,7 +347,7 @@ void LilvHost::run(uint32_t frames, const std::map<std::string, const float*>& i
         if (p.atom && !p.input) {
             auto* sequence = reinterpret_cast<LV2_Atom_Sequence*>(p.atomSpace.data());
             sequence->atom.type = 0;
-            sequence->atom.size = atomBytes - sizeof(LV2_Atom);
+            sequence->atom.size = notifyBytes_ - static_cast<uint32_t>(sizeof(LV2_Atom));
         }
     }
     // Only the plug-in's run is counted: allocator and lock calls inside it are faults.

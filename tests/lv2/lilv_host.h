@@ -28,7 +28,8 @@ public:
         int32_t nominalBlock = 0;
         bool withMap = true;
         bool withWorker = true;
-        bool activate = true;  // false: the caller activates (after a restore, as jalv -l does)
+        bool activate = true;      // false: the caller activates (after a restore, as jalv -l does)
+        uint32_t notifyBytes = 0;  // the room of each atom output in bytes; 0: 64 KiB
     };
 
     LilvHost(const std::string& uri, const Options& options);
@@ -109,6 +110,7 @@ private:
     std::string log_;
     int32_t maxBlock_ = 0;
     int32_t nominalBlock_ = 0;
+    uint32_t notifyBytes_ = 0;
     std::vector<LV2_Options_Option> options_;
     std::vector<LV2_Feature> featureRecords_;
     std::vector<const LV2_Feature*> features_;

@@ -69,6 +69,12 @@ instead of
     sordi "$build/lv2/Miravent.lv2/miravent_lv2.ttl" 2>/dev/null |
       grep '<https://morvane.example/lv2/miravent#file_name> <http://www.w3.org/2000/01/rdf-schema#range> <http://lv2plug.in/ns/ext/atom#Path>' >/dev/null ||
       fail "Miravent's File Name is no path"
+    # Both atom ports ask for room for the longest text's announcement (Qtractor gives 1024 bytes otherwise).
+    for plugin in Korvelle:korvelle Miravent:miravent; do
+      sizes=$(sordi "$build/lv2/${plugin%%:*}.lv2/${plugin#*:}_lv2.ttl" 2>/dev/null |
+        grep -c '<http://lv2plug.in/ns/ext/resize-port#minimumSize> "32768"^^<http://www.w3.org/2001/XMLSchema#integer>' || true)
+      [ "$sizes" = 2 ] || fail "${plugin%%:*}'s control and notify ports do not ask for 32768 bytes (rsz:minimumSize)"
+    done
     ;;
   apply)
     # lv2apply runs one sample at a time, with no features and the event ports left unconnected; each
