@@ -52,8 +52,9 @@ wait_for 10 test -s "$work/display" || fail "Xvfb did not start within 10 second
 DISPLAY=":$(head -n1 "$work/display")"
 export DISPLAY
 
-# No real-time scheduling: CI machines and containers seldom grant it.
-jackd -r -n "$server" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
+# No real-time scheduling: CI machines and containers seldom grant it; -t: clients on a busy machine get
+# ten seconds before jackd drops them.
+jackd -r -t 10000 -n "$server" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
 jackd_pid=$!
 wait_for 10 jack_lsp -s "$server" || fail "jackd did not answer within 10 seconds: $(cat "$work/jackd.log")"
 

@@ -78,8 +78,10 @@ remove_stale_x_locks() {
 # JACK_DEFAULT_SERVER (the test's own), its output in LOG, and sets jackd_pid, by which the caller stops
 # it; returns once the server answers, else calls the caller's fail.
 start_jack_dummy_server() {
-  # No real-time scheduling: CI machines and containers seldom grant it.
-  jackd -r -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$1" 2>&1 &
+  # No real-time scheduling: CI machines and containers seldom grant it. Without it a client on a busy
+  # machine misses the default half-second deadline now and then, and jackd drops it (Ardour then
+  # crashed); -t gives clients ten seconds.
+  jackd -r -t 10000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$1" 2>&1 &
   jackd_pid=$!
   wait_for 10 jack_lsp -s "$JACK_DEFAULT_SERVER" || fail "jackd did not answer within 10 seconds"
   running "$jackd_pid" || fail "jackd ended"

@@ -99,10 +99,12 @@ protected:
         client_ = std::make_unique<XTestClient>(server_->display());
         ASSERT_TRUE(client_->connected());
         jackName_ = "se-ui-test-" + std::to_string(getpid());
-        // Without real-time scheduling (the first -r), which a CI container may not grant.
-        jack_ = std::make_unique<Program>(std::vector<std::string>{"jackd", "-r", "-n", jackName_, "-d",
-                                                                   "dummy", "-r", "44100", "-p", "256"},
-                                          jackEnvironment(), path("jackd.log"));
+        // Without real-time scheduling (the first -r), which a CI container may not grant; -t gives
+        // clients on a busy machine ten seconds before jackd drops them.
+        jack_ =
+            std::make_unique<Program>(std::vector<std::string>{"jackd", "-r", "-t", "10000", "-n", jackName_,
+                                                               "-d", "dummy", "-r", "44100", "-p", "256"},
+                                      jackEnvironment(), path("jackd.log"));
         ASSERT_TRUE(waitFor([this] {
             return std::system(("jack_lsp -s " + jackName_ + " >/dev/null 2>&1").c_str()) == 0;
         })) << slurp(path("jackd.log"));
