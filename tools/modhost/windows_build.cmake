@@ -8,60 +8,25 @@ add_executable(modhost
   main.cpp
   help_text.cpp
   windows_commands.cpp
-  core/command_line.cpp
-  core/number_text.cpp
-  core/json.cpp
+  ${modhost_shared_core_sources}
   core/library_win32.cpp
-  core/library_records.cpp
-  core/pin_table.cpp
-  core/pin_values.cpp
-  core/trace.cpp
   core/output_file_win32.cpp
-  core/folder_checks.cpp
-  core/output_watch.cpp
   core/audio_file_wav.cpp
   core/audio_format_wav.cpp
-  core/wav_limits.cpp
-  core/host_instance.cpp
-  core/host_answers.cpp
   core/gdi_canvas.cpp
   core/gdi_object_ledger.cpp
   core/png_file.cpp
-  info/info_command.cpp
-  render/render_options.cpp
-  render/render_plan.cpp
-  render/render_loop.cpp
+  ${modhost_info_sources}
+  ${modhost_render_sources}
   render/render_plot_unavailable.cpp
-  render/render_summary.cpp
-  render/render_command.cpp
-  gui/gui_options.cpp
-  gui/gui_script.cpp
-  gui/gui_host.cpp
-  gui/gui_render.cpp
-  gui/gui_command.cpp
-  gui/gui_help_text.cpp
-  gui/gui_dialogs.cpp
-  gui/gui_events.cpp
-  gui/gui_take.cpp
-  gui/gui_console.cpp
+  ${modhost_gui_sources}
   gui/gui_window_unavailable.cpp
-  validate/validate_help_text.cpp
+  ${modhost_validate_sources}
   validate/import_hooks_win32.cpp
-  validate/system_call_counter.cpp
-  validate/validate_options.cpp
-  validate/check_name_match.cpp
   validate/validate_child_win32.cpp
-  validate/validate_in_process.cpp
-  validate/validate_random_values.cpp
-  validate/validate_description.cpp
-  validate/validate_life_cycle.cpp
-  validate/validate_processing.cpp
-  validate/validate_gui.cpp
   validate/validate_read_only_win32.cpp
-  validate/validate_command.cpp
-  plot/plot_options.cpp
-  plot/plot_help_text.cpp
-  list/list_help_text.cpp)
+  ${modhost_plot_help_sources}
+  ${modhost_list_help_sources})
 target_include_directories(modhost PRIVATE ${CMAKE_SOURCE_DIR}/host ${CMAKE_CURRENT_SOURCE_DIR}
   ${CMAKE_CURRENT_SOURCE_DIR}/core ${CMAKE_CURRENT_SOURCE_DIR}/info ${CMAKE_CURRENT_SOURCE_DIR}/render
   ${CMAKE_CURRENT_SOURCE_DIR}/gui ${CMAKE_CURRENT_SOURCE_DIR}/validate ${CMAKE_CURRENT_SOURCE_DIR}/plot
