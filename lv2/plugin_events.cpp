@@ -135,6 +135,11 @@ void PluginInstance::openNotify() {
     sequence->body.pad = 0;
 }
 
+bool PluginInstance::fitsEmptyNotify(size_t payload) const {
+    return notify_ != nullptr &&
+           notifyEventOverhead + payload <= notifyCapacity_ - sizeof(LV2_Atom_Sequence_Body);
+}
+
 uint32_t PluginInstance::notifyRoom() {
     // The forge writes after the sequence's last event; every write goes through memcpy, so a host's
     // buffer aligned to 4 bytes only is written safely.
@@ -152,20 +157,17 @@ void PluginInstance::writeParameters() {
     // opens on the session's shape. What does not fit the host's buffer goes out in the next runs, from
     // the parameter where this run stopped.
     if (notify_ == nullptr) return;
-    // The room of an empty sequence: a value that needs more is never announced.
-    const size_t wholeRoom = notifyCapacity_ - sizeof(LV2_Atom_Sequence_Body);
     for (; announceNext_ < pins_.size(); ++announceNext_) {
         const ModulePin& pin = pins_[announceNext_];
         const int32_t index = pin.index;
         if (layout_.routes[static_cast<size_t>(index)] != PinRoute::state) continue;
         const PinValue& value = store_[index];
-        // Room for the event header, the object, two properties and the value, padded.
-        const size_t needed = 96 + value.text.size();
-        if (needed > wholeRoom) {
+        // A value that would not fit even an empty sequence is never announced.
+        if (!fitsEmptyNotify(value.text.size())) {
             problems_.fetch_or(problemNotifyTooSmall, std::memory_order_relaxed);
             continue;
         }
-        if (notifyRoom() < needed) return;
+        if (notifyRoom() < notifyEventOverhead + value.text.size()) return;
         lv2_atom_forge_frame_time(&forge_, 0);
         LV2_Atom_Forge_Frame frame;
         lv2_atom_forge_object(&forge_, &frame, 0, uris_.patchSet);
@@ -195,7 +197,7 @@ void PluginInstance::writeRepeatedMessages() {
     if (notify_ == nullptr) return;
     for (; repeatNext_ < earlyMessages_.size(); ++repeatNext_) {
         const EarlyMessage& message = earlyMessages_[repeatNext_];
-        if (96 + message.data.size() > notifyCapacity_ - sizeof(LV2_Atom_Sequence_Body)) {
+        if (!fitsEmptyNotify(message.data.size())) {
             problems_.fetch_or(problemNotifyTooSmall, std::memory_order_relaxed);
             continue;
         }
@@ -209,7 +211,7 @@ void PluginInstance::writeRepeatedMessages() {
 bool PluginInstance::writeNotifyMessage(uint32_t id, int32_t byteCount, const void* data) {
     // A data block for the UI: a message object on the notify port, when there is room.
     const uint32_t count = byteCount > 0 && data != nullptr ? static_cast<uint32_t>(byteCount) : 0;
-    if (notifyRoom() < 96 + static_cast<size_t>(count)) return false;
+    if (notifyRoom() < notifyEventOverhead + static_cast<size_t>(count)) return false;
     lv2_atom_forge_frame_time(&forge_, 0);
     forgeKitMessage(forge_, uris_, id, data, count);
     notify_->atom.size += static_cast<uint32_t>(forge_.offset);

@@ -124,6 +124,11 @@ private:
     void suspendIfAllowed();
     bool anyInputStreaming() const;
     uint32_t notifyRoom();  // points the forge at the notify sequence's end; the bytes left
+    // Room an event on notify takes besides its value: the event header, the object, two properties
+    // and the value's header, padded.
+    static constexpr size_t notifyEventOverhead = 96;
+    // Whether an event with a value of `payload` bytes fits the host's notify buffer when it is empty.
+    bool fitsEmptyNotify(size_t payload) const;
     // The parameters' announcement, from its first parameter on, at the next run.
     void startAnnouncement() {
         announceParameters_ = true;
