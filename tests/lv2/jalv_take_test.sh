@@ -53,8 +53,8 @@ DISPLAY=":$(head -n1 "$work/display")"
 export DISPLAY
 
 # No real-time scheduling: CI machines and containers seldom grant it; -t: clients on a busy machine get
-# ten seconds before jackd drops them.
-jackd -r -t 10000 -n "$server" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
+# ten seconds before jackd drops them; the server ends with the script, also when it is killed.
+setpriv --pdeathsig TERM -- jackd -r -t 10000 -n "$server" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
 jackd_pid=$!
 wait_for 10 jack_lsp -s "$server" || fail "jackd did not answer within 10 seconds: $(cat "$work/jackd.log")"
 
