@@ -124,7 +124,9 @@ protected:
 
     // jalv with its GTK window and the plug-in's UI; the UI's window once the editor shows `expected`.
     std::unique_ptr<Program> jalv(const std::vector<std::string>& extra, const std::string& log) {
-        std::vector<std::string> argv = {"jalv.gtk3", "-d"};
+        // Line-buffered (stdbuf execs jalv): the test reads jalv's dump of the messages while it runs, and a
+        // block-buffered log may hold the line it waits for until jalv writes more.
+        std::vector<std::string> argv = {"stdbuf", "-oL", "jalv.gtk3", "-d"};
         argv.insert(argv.end(), extra.begin(), extra.end());
         argv.push_back("https://quorvanta.example/lv2/korvelle");
         return std::make_unique<Program>(argv, jackEnvironment(), path(log));
