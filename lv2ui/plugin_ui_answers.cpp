@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "file_chooser.h"
-#include "gui_options.h"
+#include "panel_limits.h"
 #include "plugin_ui.h"
 
 namespace lv2ui {

@@ -12,12 +12,10 @@ add_executable(modhost_window_tests
   gui/gui_window_test.cpp
   picture_difference.cpp
   gui/x11_pointer_test.cpp
-  gui/file_chooser_test.cpp
-  ${CMAKE_SOURCE_DIR}/tools/modhost/gui/x11_pointer.cpp
-  ${CMAKE_SOURCE_DIR}/tools/modhost/gui/file_chooser.cpp)
-target_include_directories(modhost_window_tests PRIVATE ${CMAKE_SOURCE_DIR}/host ${CMAKE_SOURCE_DIR}/tools/modhost/gui
-                           ${CMAKE_SOURCE_DIR}/tools/modhost/core ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(modhost_window_tests PRIVATE PkgConfig::E2E_X11 PkgConfig::E2E_CAIRO PkgConfig::E2E_SNDFILE
+  gui/file_chooser_test.cpp)
+target_include_directories(modhost_window_tests PRIVATE ${CMAKE_SOURCE_DIR}/host ${CMAKE_CURRENT_SOURCE_DIR})
+# The host side's pointer mapping and file chooser are tested here, linked from its window library.
+target_link_libraries(modhost_window_tests PRIVATE hostside_window PkgConfig::E2E_X11 PkgConfig::E2E_CAIRO PkgConfig::E2E_SNDFILE
                       GTest::gmock GTest::gtest_main)
 target_compile_definitions(modhost_window_tests PRIVATE
   MODHOST_PATH="$<TARGET_FILE:modhost>"

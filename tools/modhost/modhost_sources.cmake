@@ -1,20 +1,12 @@
 # The sources the Linux and the Windows builds of modhost share, by command; each build adds the files
-# of its own platform (loading libraries, output files, sound files, pictures, windows, child processes).
+# of its own platform (sound files, windows, child processes). Loading deliverables, driving them, the
+# trace, canvases and windows are the host side's (hostside/), which both builds link.
 
 # What every command shares.
 set(modhost_shared_core_sources
   core/command_line.cpp
-  core/number_text.cpp
-  core/json.cpp
-  core/library_records.cpp
-  core/pin_table.cpp
-  core/pin_values.cpp
-  core/trace.cpp
   core/folder_checks.cpp
-  core/output_watch.cpp
-  core/wav_limits.cpp
-  core/host_instance.cpp
-  core/host_answers.cpp)
+  core/wav_limits.cpp)
 
 # modhost info: a deliverable's description and pins.
 set(modhost_info_sources info/info_command.cpp)
@@ -32,7 +24,6 @@ set(modhost_render_sources
 set(modhost_gui_sources
   gui/gui_options.cpp
   gui/gui_script.cpp
-  gui/gui_host.cpp
   gui/gui_render.cpp
   gui/gui_command.cpp
   gui/gui_help_text.cpp

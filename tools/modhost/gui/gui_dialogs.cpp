@@ -90,11 +90,6 @@ GuiDialogs::GuiDialogs(HostInstance& audio, Trace& trace, const std::string& fol
     if (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();
 }
 
-bool GuiDialogs::handles(int32_t opcode) {
-    return opcode == SE_GUI_OPEN_FILE_DIALOG || opcode == SE_GUI_SAVE_FILE_DIALOG ||
-           opcode == SE_GUI_DIALOG_ERROR || opcode == SE_GUI_MESSAGE_BOX;
-}
-
 Trace::Line GuiDialogs::callLine(const char* name) {
     return trace_.line(Trace::Origin::module, audio_.clock(), std::string("gui ") + name);
 }

@@ -8,12 +8,13 @@
 #include <optional>
 #include <string>
 
+#include "dialog_answers.h"
 #include "file_chooser.h"
 #include "host_instance.h"
 #include "se_abi.h"
 #include "trace.h"
 
-class GuiDialogs {
+class GuiDialogs : public DialogAnswers {
 public:
     // A `dialog` line of the script: a path (relative to the current folder) or a cancel.
     struct Answer {
@@ -42,9 +43,7 @@ public:
     void setChooser(Chooser chooser) { chooser_ = std::move(chooser); }
     // Quiet: no notes on standard error and no message boxes on standard output (validate's many dialogs).
     void setQuiet(bool quiet) { quiet_ = quiet; }
-    // Whether `opcode` is one of the dialog and message box opcodes, which answer() takes.
-    static bool handles(int32_t opcode);
-    intptr_t answer(int32_t opcode, void* record);
+    intptr_t answer(int32_t opcode, void* record) override;
     // A note on standard error for each scripted answer that no dialog took.
     void noteUnusedAnswers() const;
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "panel_limits.h"
 #include "render_options.h"
 
 struct GuiOptions {
@@ -29,7 +30,6 @@ struct GuiOptions {
     std::vector<SetOption> sets;
 };
 
-constexpr int32_t maxPanelSide = 16384;
 
 // Raises UsageError for an unknown option, a missing LIB or a value out of range.
 GuiOptions parseGuiOptions(const std::vector<std::string>& arguments);

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "gui_options.h"
+#include "panel_limits.h"
 #include "x11_pointer.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "errors.h"
-#include "gui_options.h"
 #include "json.h"
 #include "number_text.h"
+#include "panel_limits.h"
 
 namespace {
 
@@ -213,7 +213,7 @@ intptr_t GuiHost::callback(void* handle, int32_t opcode, int32_t index, intptr_t
 }
 
 intptr_t GuiHost::answer(int32_t opcode, int32_t index, intptr_t value, void* pointer, float opt) {
-    if (dialogs_ != nullptr && GuiDialogs::handles(opcode)) return dialogs_->answer(opcode, pointer);
+    if (dialogs_ != nullptr && DialogAnswers::handles(opcode)) return dialogs_->answer(opcode, pointer);
     switch (opcode) {
         case SE_GUI_REDRAW:
             callLine("Redraw");

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gui_dialogs.h"
+#include "dialog_answers.h"
 #include "host_instance.h"
 #include "library.h"
 #include "panel_canvas.h"
@@ -74,7 +74,7 @@ public:
     std::string printable(const PinInfo& pin) const;
 
     // Who answers the GUI object's file dialogs and message boxes; none: they fail.
-    void setDialogs(GuiDialogs* dialogs) { dialogs_ = dialogs; }
+    void setDialogs(DialogAnswers* dialogs) { dialogs_ = dialogs; }
 
 private:
     struct Message {
@@ -110,7 +110,7 @@ private:
     int leftoverObjects_ = 0;
     bool captured_ = false;
     int reportDepth_ = 0;
-    GuiDialogs* dialogs_ = nullptr;
+    DialogAnswers* dialogs_ = nullptr;
     Surface* surface_ = nullptr;
     int32_t requestedWidth_ = 0;
     int32_t requestedHeight_ = 0;
