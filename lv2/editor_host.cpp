@@ -1,7 +1,6 @@
-// The headless GUI object's opcodes, answered from the instance's pins.
+// The headless GUI object's opcodes: its pins answered from the instance's pin store (the host side's
+// pin answers), everything that needs a window as cancelled or done.
 #include "editor_host.h"
-
-#include <cstring>
 
 #include "plugin_instance.h"
 
@@ -16,9 +15,11 @@ constexpr int maxReportDepth = 8;
 
 }  // namespace
 
+EditorHost::EditorHost(PluginInstance& instance)
+    : instance_(instance), pinAnswers_(instance.pins(), instance.store(), *this) {}
+
 std::unique_ptr<EditorHost> EditorHost::make(PluginInstance& instance) {
     std::unique_ptr<EditorHost> host(new EditorHost(instance));
-    host->lists_.resize(instance.pins().size());
     host->plug_ = makeModule(0, SE_PLUG_GUI, &EditorHost::callback, host.get());
     if (host->plug_ == nullptr || host->plug_->magic != SE_PLUG_MAGIC || host->plug_->guiDispatch == nullptr)
         return nullptr;
@@ -57,44 +58,14 @@ intptr_t EditorHost::callback(void* handle, int32_t opcode, int32_t index, intpt
     return static_cast<EditorHost*>(handle)->answer(opcode, index, value, pointer, opt);
 }
 
+void EditorHost::setByGui(int32_t pin, const PinValue& value) {
+    instance_.setPinFromGui(pin, value);
+    changed(pin);
+}
+
 intptr_t EditorHost::answer(int32_t opcode, int32_t index, intptr_t value, void* pointer, float opt) {
-    const auto& pins = instance_.pins();
-    const bool known = index >= 0 && static_cast<size_t>(index) < pins.size();
+    if (GuiPinAnswers::handles(opcode)) return pinAnswers_.answer(opcode, index, value, pointer, opt);
     switch (opcode) {
-        case SE_GUI_GET_PIN_TEXT:
-            if (!known) return reinterpret_cast<intptr_t>("");
-            answeredText_ = instance_.store()[index].text;
-            return reinterpret_cast<intptr_t>(answeredText_.c_str());
-        case SE_GUI_GET_PIN_VALUE: {
-            if (!known || pointer == nullptr) return 0;
-            const uint32_t bits =
-                PinStore::valueBits(pins[static_cast<size_t>(index)], instance_.store()[index]);
-            std::memcpy(pointer, &bits, sizeof bits);
-            return 0;
-        }
-        case SE_GUI_SET_PIN_TEXT: {
-            if (!known) return 0;
-            PinValue v;
-            v.text = pointer != nullptr ? static_cast<const char*>(pointer) : "";
-            instance_.setPinFromGui(index, v);
-            changed(index);
-            return 0;
-        }
-        case SE_GUI_SET_PIN_VALUE: {
-            if (!known) return 0;
-            const ModulePin& pin = pins[static_cast<size_t>(index)];
-            PinValue v;
-            v.number = pin.kind == SE_KIND_FLOAT ? static_cast<double>(opt) : static_cast<double>(value);
-            if (pin.kind == SE_KIND_LIST) v.number = static_cast<int16_t>(value);
-            instance_.setPinFromGui(index, v);
-            changed(index);
-            return 0;
-        }
-        case SE_GUI_SET_PIN_LIST:
-            if (known)
-                lists_[static_cast<size_t>(index)] =
-                    pointer != nullptr ? static_cast<const char*>(pointer) : "";
-            return 0;
         case SE_GUI_OPEN_FILE_DIALOG:
         case SE_GUI_SAVE_FILE_DIALOG:
         case SE_GUI_MESSAGE_BOX:

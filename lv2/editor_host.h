@@ -9,17 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "gui_pin_answers.h"
 #include "se_abi.h"
 
 namespace lv2adapter {
 
 class PluginInstance;
 
-class EditorHost {
+class EditorHost : private GuiPinAnswers::Host {
 public:
     // Null when the module makes no GUI object.
     static std::unique_ptr<EditorHost> make(PluginInstance& instance);
-    ~EditorHost();
+    ~EditorHost() override;
     EditorHost(const EditorHost&) = delete;
     EditorHost& operator=(const EditorHost&) = delete;
 
@@ -33,18 +34,18 @@ public:
     void report(const std::vector<int32_t>& pins);
 
 private:
-    explicit EditorHost(PluginInstance& instance) : instance_(instance) {}
+    explicit EditorHost(PluginInstance& instance);
     static intptr_t callback(void* handle, int32_t opcode, int32_t index, intptr_t value, void* pointer,
                              float opt);
     intptr_t answer(int32_t opcode, int32_t index, intptr_t value, void* pointer, float opt);
+    void setByGui(int32_t pin, const PinValue& value) override;
     void changed(int32_t pin);
 
     PluginInstance& instance_;
     SEPlug* plug_ = nullptr;
     bool opened_ = false;
     int depth_ = 0;
-    std::vector<std::string> lists_;
-    std::string answeredText_;
+    GuiPinAnswers pinAnswers_;  // the pin opcodes, over the instance's pin store
 };
 
 }  // namespace lv2adapter

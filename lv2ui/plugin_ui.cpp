@@ -87,7 +87,7 @@ bool PluginUi::build(LV2UI_Write_Function write, LV2UI_Controller controller,
     store_.reset(pins_, textRoom);
     keys_.assign(pins_.size(), 0);
     awaited_.assign(pins_.size(), false);
-    texts_.resize(pins_.size());
+    pinAnswers_.emplace(pins_, store_, static_cast<lv2adapter::GuiPinAnswers::Host&>(*this));
     for (const ModulePin& pin : pins_) {
         const auto at = static_cast<size_t>(pin.index);
         if (layout_.routes[at] != PinRoute::state) continue;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "gui_pin_answers.h"
 #include "module_pins.h"
 #include "panel_window.h"
 #include "pin_store.h"
@@ -25,7 +26,7 @@
 
 namespace lv2ui {
 
-class PluginUi : private PanelWindow::Client {
+class PluginUi : private PanelWindow::Client, private lv2adapter::GuiPinAnswers::Host {
 public:
     // Null when a required feature is missing, no display is reachable or the module makes no GUI object.
     static PluginUi* create(LV2UI_Write_Function write, LV2UI_Controller controller,
@@ -46,8 +47,7 @@ private:
                              float opt);
     intptr_t answer(int32_t opcode, int32_t index, intptr_t value, void* pointer, float opt);
     intptr_t fileDialog(bool save, void* record);
-    const lv2adapter::ModulePin* guiPin(int32_t index) const;
-    void setByGui(int32_t pin, const lv2adapter::PinValue& value);
+    void setByGui(int32_t pin, const lv2adapter::PinValue& value) override;
     void report(int32_t pin);
     void sendToPlugin(int32_t pin);
     // A forge on the message buffer, with room for a value of `payload` bytes; sendAtom() writes what it
@@ -80,9 +80,9 @@ private:
     std::vector<lv2adapter::ModulePin> pins_;
     lv2adapter::PortLayout layout_;
     lv2adapter::PinStore store_;
-    std::vector<LV2_URID> keys_;      // by declaration index: the state pin's property
-    std::vector<bool> awaited_;       // state pins whose value the plug-in has not announced yet
-    std::vector<std::string> texts_;  // GetPinText answers, kept until the next one for the pin
+    std::vector<LV2_URID> keys_;  // by declaration index: the state pin's property
+    std::vector<bool> awaited_;   // state pins whose value the plug-in has not announced yet
+    std::optional<lv2adapter::GuiPinAnswers> pinAnswers_;  // the pin opcodes, over store_
     std::vector<uint8_t> atomBuffer_;
     float sampleRate_ = 0.0f;  // the host's, for the editor's rate message; 0: none given
 

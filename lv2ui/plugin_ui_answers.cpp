@@ -1,5 +1,5 @@
-// The GUI object's calls to its host, answered from the pins the plug-in announced; its file dialogs
-// through the desktop's chooser, its message boxes over the panel.
+// The GUI object's calls to its host: its pins answered from the pins the plug-in announced (the host
+// side's pin answers), its file dialogs through the desktop's chooser, its message boxes over the panel.
 #include <cstring>
 
 #include "file_chooser.h"
@@ -8,23 +8,14 @@
 
 namespace lv2ui {
 
-using lv2adapter::ModulePin;
-using lv2adapter::PinRoute;
-using lv2adapter::PinStore;
-using lv2adapter::PinValue;
-
 intptr_t PluginUi::callback(void* handle, int32_t opcode, int32_t index, intptr_t value, void* pointer,
                             float opt) {
     return static_cast<PluginUi*>(handle)->answer(opcode, index, value, pointer, opt);
 }
 
-const ModulePin* PluginUi::guiPin(int32_t index) const {
-    if (index < 0 || static_cast<size_t>(index) >= pins_.size()) return nullptr;
-    const ModulePin& pin = pins_[static_cast<size_t>(index)];
-    return (pin.flags & SE_PIN_GUI) != 0 ? &pin : nullptr;
-}
-
 intptr_t PluginUi::answer(int32_t opcode, int32_t index, intptr_t value, void* pointer, float opt) {
+    if (lv2adapter::GuiPinAnswers::handles(opcode))
+        return pinAnswers_->answer(opcode, index, value, pointer, opt);
     switch (opcode) {
         case SE_GUI_REDRAW:
             if (window_ != nullptr) window_->invalidate();
@@ -42,49 +33,6 @@ intptr_t PluginUi::answer(int32_t opcode, int32_t index, intptr_t value, void* p
                 if (resize_ != nullptr) resize_->ui_resize(resize_->handle, requestedWidth_, height);
             }
             return 0;
-        case SE_GUI_SET_PIN_TEXT: {
-            const ModulePin* pin = guiPin(index);
-            if (pin == nullptr || pin->kind != SE_KIND_TEXT) return 0;
-            PinValue stored = store_[index];
-            stored.text = pointer != nullptr ? static_cast<const char*>(pointer) : "";
-            setByGui(index, stored);
-            return 0;
-        }
-        case SE_GUI_GET_PIN_TEXT: {
-            const ModulePin* pin = guiPin(index);
-            if (pin == nullptr || pin->kind != SE_KIND_TEXT) return reinterpret_cast<intptr_t>("");
-            texts_[static_cast<size_t>(index)] = store_[index].text;
-            return reinterpret_cast<intptr_t>(texts_[static_cast<size_t>(index)].c_str());
-        }
-        case SE_GUI_GET_PIN_VALUE: {
-            const ModulePin* pin = guiPin(index);
-            const uint32_t bits = pin != nullptr ? PinStore::valueBits(*pin, store_[index]) : 0;
-            if (pointer != nullptr) std::memcpy(pointer, &bits, sizeof bits);
-            return 0;
-        }
-        case SE_GUI_SET_PIN_VALUE: {
-            const ModulePin* pin = guiPin(index);
-            if (pin == nullptr) return 0;
-            PinValue stored = store_[index];
-            switch (pin->kind) {
-                case SE_KIND_FLOAT:
-                    stored.number = opt;
-                    break;
-                case SE_KIND_LIST:
-                    stored.number = static_cast<int16_t>(value);
-                    break;
-                case SE_KIND_BOOL:
-                    stored.number = value != 0 ? 1 : 0;
-                    break;
-                case SE_KIND_INT:
-                    stored.number = static_cast<int32_t>(value);
-                    break;
-                default:
-                    return 0;
-            }
-            setByGui(index, stored);
-            return 0;
-        }
         case SE_GUI_CAPTURE_MOUSE:
         case SE_GUI_RELEASE_MOUSE:
             captured_ = opcode == SE_GUI_CAPTURE_MOUSE;

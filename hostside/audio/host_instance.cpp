@@ -8,9 +8,17 @@
 #include "errors.h"
 #include "number_text.h"
 
-HostInstance::HostInstance(const Library& library, Trace& trace) : trace_(trace) {
+HostInstance::HostInstance(const Library& library, Trace& trace) : HostInstance(library, trace, true) {}
+
+std::unique_ptr<HostInstance> HostInstance::makeIfAny(const Library& library, Trace& trace) {
+    std::unique_ptr<HostInstance> host(new HostInstance(library, trace, false));
+    return host->plug_ != nullptr ? std::move(host) : nullptr;
+}
+
+HostInstance::HostInstance(const Library& library, Trace& trace, bool raiseWhenNone) : trace_(trace) {
     trace_.line(Trace::Origin::host, clock_, "MakeModule").field("index", 0).field("kind", SE_PLUG_AUDIO);
     plug_ = library.make(SE_PLUG_AUDIO, &HostInstance::callback, this);
+    if (plug_ == nullptr && !raiseWhenNone) return;
     if (plug_ == nullptr)
         throw UsageError("'" + library.path() + "' makes no audio object (makeModule kind 1 returned null)");
     pins_ = PinTable::describe(plug_);
@@ -147,6 +155,20 @@ void HostInstance::hold(int32_t offset, int32_t count) {
     if (counts_.firstHeld < 0) counts_.firstHeld = clock_;
     counts_.heldSamples += count;
     outputs_.hold(offset, count);
+    clock_ += count;
+}
+
+void HostInstance::fixBuffers(int32_t samples) {
+    for (const auto& pin : audioPins_)
+        if (pin != nullptr) pin->buffer.assign(static_cast<size_t>(samples), 0.0f);
+}
+
+void HostInstance::sendRawEvent(int32_t event, int32_t index, intptr_t value, float opt) {
+    plug_->dispatch(plug_, event, index, value, nullptr, opt);
+}
+
+void HostInstance::processRaw(int32_t count) {
+    plug_->process(plug_, 0, count);
     clock_ += count;
 }
 

@@ -88,6 +88,18 @@ public:
     int64_t constantChanges() const { return outputs_.changedTotal(); }
     const OutputWatch::Change& firstConstantChange() const { return outputs_.firstChange(); }
 
+    // A hook for a check that drives the module in orders no host of ours takes, on purpose (validate's
+    // life cycle activates twice and changes the rate and block size between activations). The answers
+    // to the module's calls stay the usual ones; what the hook leaves out is the host's own bookkeeping:
+    //   makeIfAny(...)       null when the library makes no audio object, where the constructor raises
+    //   fixBuffers(samples)  every audio pin's buffer made now, zeroed, never to move
+    //   sendRawEvent(...)    the event exactly as given, untraced
+    //   processRaw(count)    the routine on [0, count) with nothing filled in or watched
+    static std::unique_ptr<HostInstance> makeIfAny(const Library& library, Trace& trace);
+    void fixBuffers(int32_t samples);
+    void sendRawEvent(int32_t event, int32_t index, intptr_t value, float opt);
+    void processRaw(int32_t count);
+
     // The sample clock: the next sample to be processed.
     int64_t clock() const { return clock_; }
     Trace& trace() { return trace_; }
@@ -102,6 +114,7 @@ private:
         int32_t state = 0;  // the last state modhost sent for the pin
     };
 
+    HostInstance(const Library& library, Trace& trace, bool raiseWhenNone);
     static intptr_t callback(void* handle, int32_t opcode, int32_t index, intptr_t value, void* pointer,
                              float opt);
     // The answer to each opcode, and its trace line (host_answers.cpp).

@@ -2,7 +2,8 @@
 #include "module_pins.h"
 
 #include <charconv>
-#include <cstring>
+
+#include "pin_table.h"
 
 namespace lv2adapter {
 
@@ -27,22 +28,21 @@ bool parseFloat(const std::string& text, double& value) {
 }  // namespace
 
 std::vector<ModulePin> describePins(SEPlug* plug) {
+    // The declarations as every host reads them; a plug-in instance keeps them in the form it uses.
+    const PinTable table = PinTable::describe(plug);
     std::vector<ModulePin> pins;
-    int32_t position = 0;
-    for (int32_t index = 0; index < 4096; ++index) {
-        SEPinDeclaration declaration;
-        std::memset(&declaration, 0, sizeof declaration);
-        if (plug->dispatch(plug, SE_EV_DESCRIBE_PIN, index, 0, &declaration, 0.0f) == 0) break;
+    pins.reserve(table.pins().size());
+    for (const PinInfo& declared : table.pins()) {
         ModulePin pin;
-        pin.index = index;
-        pin.position = SE_PIN_IN_AUDIO_ARRAY(declaration.flags) ? position++ : -1;
-        pin.direction = declaration.direction;
-        pin.kind = declaration.kind;
-        pin.flags = declaration.flags;
-        pin.variable = declaration.variableAddress;
-        pin.name = declaration.name != nullptr ? declaration.name : "";
-        pin.defaultText = declaration.defaultText != nullptr ? declaration.defaultText : "";
-        pin.listText = declaration.listText != nullptr ? declaration.listText : "";
+        pin.index = declared.index;
+        pin.position = declared.position;
+        pin.direction = declared.declaration.direction;
+        pin.kind = declared.declaration.kind;
+        pin.flags = declared.declaration.flags;
+        pin.variable = declared.declaration.variableAddress;
+        pin.name = declared.name;
+        pin.defaultText = declared.defaultText;
+        pin.listText = declared.listText;
         pins.push_back(std::move(pin));
     }
     return pins;

@@ -30,7 +30,7 @@ struct ListLabel {
     int32_t value;
 };
 
-// DescribePin for index 0, 1, ... until the object answers 0 (the record zeroed before each call).
+// DescribePin for index 0, 1, ... until the object answers 0 (PinTable::describe), as a plug-in keeps them.
 std::vector<ModulePin> describePins(SEPlug* plug);
 // "No,Yes" (values by position) or "label=value" pairs, which may be mixed.
 std::vector<ListLabel> listLabels(const std::string& listText);

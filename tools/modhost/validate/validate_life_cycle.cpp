@@ -1,9 +1,10 @@
-// validate's life-cycle check, on a bare host of its own: HostInstance allows one activation per object,
-// and this check is about the orders a host may choose.
-#include <cstring>
+// validate's life-cycle check, on the host side's audio host through its hook for orders no host of ours
+// takes: HostInstance itself allows one activation per object, and this check is about the orders a host
+// may choose.
 #include <memory>
 #include <vector>
 
+#include "host_instance.h"
 #include "library.h"
 #include "pin_values.h"
 #include "validate_checks.h"
@@ -12,73 +13,38 @@ namespace {
 
 constexpr int32_t largestBlock = 4096;
 
-// Pin storage for every position at the largest block size, so buffers never move between activations.
-class BareHost {
+// Pin storage for every position at the largest block size, so buffers never move between activations,
+// every pin at its default, and a tempo to answer.
+class LifeCycleHost {
 public:
-    explicit BareHost(const Library& library) {
-        plug_ = library.make(SE_PLUG_AUDIO, &BareHost::callback, this);
-        if (plug_ == nullptr) return;
-        table_ = PinTable::describe(plug_);
-        buffers_.resize(static_cast<size_t>(table_.positionCount()));
-        for (const PinInfo& pin : table_.pins()) {
-            if (!pin.inAudioArray()) continue;
-            if (pin.isAudio()) buffers_[static_cast<size_t>(pin.position)].assign(largestBlock, 0.0f);
+    explicit LifeCycleHost(const Library& library) : host_(HostInstance::makeIfAny(library, trace_)) {
+        if (host_ == nullptr) return;
+        host_->fixBuffers(largestBlock);
+        host_->setTempo(120.0);
+        for (const PinInfo& pin : host_->pins().pins()) {
+            if (!pin.inAudioArray() || pin.isAudio()) continue;
             const ParsedPinValue start = defaultPinValue(pin);
-            if (start.value && !pin.isAudio()) {
-                values_.push_back(*start.value);
-                writePinValue(pin, values_.back());
-            }
+            if (!start.value) continue;
+            values_.push_back(*start.value);
+            writePinValue(pin, values_.back());
         }
-        const double tempo = 120.0;
-        std::memcpy(timeInfo_ + SE_TIME_INFO_TEMPO_OFFSET, &tempo, sizeof tempo);
     }
-    ~BareHost() { disposePlug(plug_); }
-    BareHost(const BareHost&) = delete;
-    BareHost& operator=(const BareHost&) = delete;
 
-    bool made() const { return plug_ != nullptr; }
+    bool made() const { return host_ != nullptr; }
     void event(int32_t event, intptr_t value = 0, float opt = 0.0f) {
-        plug_->dispatch(plug_, event, 0, value, nullptr, opt);
+        host_->sendRawEvent(event, 0, value, opt);
     }
     void pinStates() {
-        for (const PinInfo& pin : table_.pins())
+        for (const PinInfo& pin : host_->pins().pins())
             if (pin.inAudioArray() && pin.isInput())
-                plug_->dispatch(plug_, SE_EV_PIN_STATE, pin.position, SE_STATE_ONE_OFF, nullptr, 0.0f);
+                host_->sendRawEvent(SE_EV_PIN_STATE, pin.position, SE_STATE_ONE_OFF, 0.0f);
     }
-    void process(int32_t count) {
-        plug_->process(plug_, 0, count);
-        clock_ += count;
-    }
+    void process(int32_t count) { host_->processRaw(count); }
 
 private:
-    static intptr_t callback(void* handle, int32_t opcode, int32_t index, intptr_t, void* pointer, float) {
-        auto& host = *static_cast<BareHost*>(handle);
-        switch (opcode) {
-            case SE_HOST_CURRENT_TIME:
-                return static_cast<intptr_t>(host.clock_);
-            case SE_HOST_TIME_INFO:
-                return reinterpret_cast<intptr_t>(host.timeInfo_);
-            case SE_HOST_BUFFER_ADDRESS:
-                if (index < 0 || index >= static_cast<int32_t>(host.buffers_.size())) return 0;
-                return host.buffers_[static_cast<size_t>(index)].empty()
-                           ? 0
-                           : reinterpret_cast<intptr_t>(host.buffers_[static_cast<size_t>(index)].data());
-            case SE_HOST_PIN_TOTAL:
-                return host.table_.declarationCount();
-            case SE_HOST_PIN_FILE_PATH:
-                if (pointer != nullptr) static_cast<char*>(pointer)[0] = '\0';
-                return 0;
-            default:
-                return 0;
-        }
-    }
-
-    SEPlug* plug_ = nullptr;
-    PinTable table_;
-    std::vector<std::vector<float>> buffers_;
-    std::vector<PinValue> values_;
-    int64_t clock_ = 0;
-    alignas(8) unsigned char timeInfo_[64] = {};
+    Trace trace_;  // off
+    std::unique_ptr<HostInstance> host_;
+    std::vector<PinValue> values_;  // the defaults written at the pins' variables (texts stay where they are)
 };
 
 }  // namespace
@@ -86,17 +52,17 @@ private:
 std::string checkLifeCycle(const std::string& library) {
     Library lib(library);
     for (int i = 0; i < 100; ++i) {
-        BareHost host(lib);
+        LifeCycleHost host(lib);
         if (!host.made())
             return "makeModule kind 1 made no audio object (time " + std::to_string(i + 1) + ")";
     }
     {
         // Disposed without an activation, after only a rate.
-        BareHost host(lib);
+        LifeCycleHost host(lib);
         host.event(SE_EV_RATE_CHANGE, 0, 48000.0f);
     }
     {
-        BareHost host(lib);
+        LifeCycleHost host(lib);
         host.event(SE_EV_RATE_CHANGE, 0, 44100.0f);
         host.event(SE_EV_BLOCK_CHANGE, 64);
         host.event(SE_EV_ACTIVATE);
@@ -106,7 +72,7 @@ std::string checkLifeCycle(const std::string& library) {
     }
     {
         // Rate and block changes between activations, with processing after each.
-        BareHost host(lib);
+        LifeCycleHost host(lib);
         const struct {
             float rate;
             int32_t block;
