@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "pin_table.h"
 #include "private_folder.h"
 
 extern "C" SEPlug* makeModule(int32_t index, int32_t kind, SEHostCallback callback, void* hostHandle);
@@ -52,11 +53,10 @@ FuzzHost::FuzzHost() {
     if (plug_ == nullptr) fail("makeModule made no audio object");
     const double tempo = 120.0;
     std::memcpy(timeInfo_ + SE_TIME_INFO_TEMPO_OFFSET, &tempo, sizeof tempo);
-    int32_t position = 0;
-    for (int32_t index = 0; index < 256; ++index) {
+    for (const PinInfo& declared : PinTable::describe(plug_).pins()) {
         Pin pin;
-        if (plug_->dispatch(plug_, SE_EV_DESCRIBE_PIN, index, 0, &pin.declaration, 0.0f) == 0) break;
-        if (SE_PIN_IN_AUDIO_ARRAY(pin.declaration.flags)) pin.position = position++;
+        pin.declaration = declared.declaration;
+        pin.position = declared.position;
         pins_.push_back(std::move(pin));
     }
 }

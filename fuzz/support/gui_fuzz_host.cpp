@@ -13,6 +13,7 @@
 #include <functional>
 #include <iterator>
 
+#include "pin_table.h"
 #include "private_folder.h"
 
 extern "C" SEPlug* makeModule(int32_t index, int32_t kind, SEHostCallback callback, void* hostHandle);
@@ -70,13 +71,10 @@ GuiFuzzHost::GuiFuzzHost() {
     folder();
     SEPlug* audio = makeModule(0, SE_PLUG_AUDIO, &noAnswer, nullptr);
     if (audio == nullptr) fail("makeModule made no audio object");
-    for (int32_t index = 0; index < 256; ++index) {
-        SEPinDeclaration declaration{};
-        if (audio->dispatch(audio, SE_EV_DESCRIBE_PIN, index, 0, &declaration, 0.0f) == 0) break;
+    for (const PinInfo& declared : PinTable::describe(audio).pins()) {
         Pin pin;
-        pin.kind = declaration.kind;
-        if (declaration.kind == SE_KIND_TEXT && declaration.defaultText != nullptr)
-            pin.text = declaration.defaultText;
+        pin.kind = declared.declaration.kind;
+        if (pin.kind == SE_KIND_TEXT) pin.text = declared.defaultText;
         pins_.push_back(pin);
     }
     audio->dispatch(audio, SE_EV_DISPOSE, 0, 0, nullptr, 0.0f);
