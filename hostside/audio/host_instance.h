@@ -1,5 +1,5 @@
 // One audio object driven through the C ABI: its pins, buffers, sample clock, tempo, pin events,
-// process calls, suspension and the trace of every call between modhost and the module.
+// process calls, suspension and the trace of every call between the host and the module.
 #pragma once
 
 #include <cstdint>
@@ -62,7 +62,7 @@ public:
     void hold(int32_t offset, int32_t count);
     // True after the module allowed suspension while no input streamed, until the next pin event.
     bool suspended() const { return suspended_; }
-    // Called just before and just after the module's routine runs in process(), and around modhost's
+    // Called just before and just after the module's routine runs in process(), and around the host's
     // own answers to the callbacks the routine makes (after on entry, before on return), so that what is
     // watched is the module's code alone (validate counts its allocator calls); null for none.
     void setRoutineWatch(void (*before)(), void (*after)()) {
@@ -71,10 +71,10 @@ public:
     }
     // Samples the module left unwritten on outputs not announced constant, over every call so far.
     int64_t unwrittenSamples() const { return outputs_.unwrittenTotal(); }
-    // What a run asked of the module and it of modhost, for summaries.
+    // What a run asked of the module and it of the host, for summaries.
     struct CallCounts {
         int64_t processCalls = 0;  // calls of its process routine
-        int64_t moduleCalls = 0;   // callbacks the module made to modhost
+        int64_t moduleCalls = 0;   // callbacks the module made to the host
         int64_t suspensions = 0;   // times it was suspended
         int64_t heldSamples = 0;   // samples rendered while it was suspended
         int64_t firstHeld = -1;    // clock of the first of them; -1 for none
@@ -111,7 +111,7 @@ private:
     struct AudioPin {
         std::vector<float> buffer;
         float constant = 0.0f;
-        int32_t state = 0;  // the last state modhost sent for the pin
+        int32_t state = 0;  // the last state the host sent for the pin
     };
 
     HostInstance(const Library& library, Trace& trace, bool raiseWhenNone);

@@ -1,4 +1,4 @@
-// The drawing table modhost hands to a GUI object's paint: GDI's rules on a cairo image surface, with
+// The drawing table a host hands to a GUI object's paint: GDI's rules on a cairo image surface, with
 // every call traced, written out as PNG.
 #pragma once
 

@@ -1,5 +1,5 @@
-// The canvas modhost gui paints panels on: cairo with the portable drawing table, or on Windows a GDI
-// memory context for the module's Win32 backend.
+// The canvas a host paints panels on: cairo with the portable drawing table, or on Windows a GDI memory
+// context for the module's Win32 backend.
 #pragma once
 
 #if defined(_WIN32)

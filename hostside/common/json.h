@@ -1,4 +1,4 @@
-// JSON text for modhost's machine-readable output: string quoting and a small object writer.
+// JSON text for machine-readable output and traces: string quoting and a small object writer.
 #pragma once
 
 #include <cstdint>

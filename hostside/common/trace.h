@@ -1,4 +1,4 @@
-// The trace: one text line per call a module makes, per call modhost makes into it, and per finding.
+// The trace: one text line per call a module makes, per call the host makes into it, and per finding.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +9,8 @@
 
 // Lines are kept in memory and written out between process calls (flush), never inside a callback.
 //   CLOCK NAME args...     a call the module made to the host
-//   > CLOCK NAME args...   a call modhost made into the module
-//   ! CLOCK NAME args...   something modhost found (unwritten samples, suspension)
+//   > CLOCK NAME args...   a call the host made into the module
+//   ! CLOCK NAME args...   something the host found (unwritten samples, suspension)
 class Trace {
 public:
     enum class Origin { module, host, finding };

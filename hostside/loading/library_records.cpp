@@ -1,4 +1,4 @@
-// Checking what a loaded deliverable hands back before modhost calls into it, on every system.
+// Checking what a loaded deliverable hands back before the host calls into it, on every system.
 #include <cstdio>
 
 #include "errors.h"

@@ -8,7 +8,7 @@
 
 namespace {
 
-// A bound so a module that never answers 0 cannot keep modhost asking for ever.
+// A bound so a module that never answers 0 cannot keep the host asking for ever.
 constexpr int32_t maxDeclarations = 4096;
 
 std::string copyText(const char* text) {

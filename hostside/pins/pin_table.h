@@ -42,7 +42,7 @@ private:
     int32_t positionCount_ = 0;
 };
 
-// "list", "text", "bool", "audio", "float", "int", or "kind N" for a number modhost does not know.
+// "list", "text", "bool", "audio", "float", "int", or "kind N" for a number the host does not know.
 std::string pinKindName(int32_t kind);
 // "in" or "out" ("direction N" for anything else).
 std::string pinDirectionName(int32_t direction);
