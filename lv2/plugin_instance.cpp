@@ -1,4 +1,4 @@
-// Making the instance, its buffers and the answers to the module's opcodes.
+// Making the instance, its buffers and the answers to the module's opcodes (decoded by AudioOpcodes).
 #include "plugin_instance.h"
 
 #include <lv2/log/logger.h>
@@ -59,7 +59,7 @@ bool PluginInstance::build(double rate, const char*, const LV2_Feature* const* f
         log(uris_.logNote, "the host gives no maximum block length; runs are split into calls of " +
                                std::to_string(blockSize_) + " samples");
 
-    plug_ = makeModule(0, SE_PLUG_AUDIO, &PluginInstance::callback, this);
+    plug_ = makeModule(0, SE_PLUG_AUDIO, &AudioOpcodes<PluginInstance>::callback, this);
     if (plug_ == nullptr || plug_->magic != SE_PLUG_MAGIC || plug_->abiVersion != SE_ABI_VERSION) {
         log(uris_.logError, "the module made no audio object");
         plug_ = nullptr;
@@ -230,88 +230,66 @@ void PluginInstance::setPinFromGui(int32_t index, const PinValue& value) {
     anyDirty_ = true;
 }
 
-intptr_t PluginInstance::callback(void* handle, int32_t opcode, int32_t index, intptr_t value, void* pointer,
-                                  float) {
-    return static_cast<PluginInstance*>(handle)->answer(opcode, index, value, pointer);
+float* PluginInstance::bufferAddress(int32_t position) {
+    if (position < 0 || static_cast<size_t>(position) >= audio_.size()) return nullptr;
+    std::vector<float>& samples = audio_[static_cast<size_t>(position)].samples;
+    return samples.empty() ? nullptr : samples.data();
 }
 
-intptr_t PluginInstance::answer(int32_t opcode, int32_t index, intptr_t value, void* pointer) {
-    switch (opcode) {
-        case SE_HOST_CURRENT_TIME:
-            return static_cast<intptr_t>(clock_);
-        case SE_HOST_BUFFER_ADDRESS: {
-            if (index < 0 || static_cast<size_t>(index) >= audio_.size()) return 0;
-            std::vector<float>& samples = audio_[static_cast<size_t>(index)].samples;
-            return samples.empty() ? 0 : reinterpret_cast<intptr_t>(samples.data());
-        }
-        case SE_HOST_TIME_INFO:
-            return reinterpret_cast<intptr_t>(timeInfo_);
-        case SE_HOST_ALLOW_SUSPEND:
-            if (!anyInputStreaming()) suspendAllowed_ = true;
-            return 0;
-        case SE_HOST_PIN_TOTAL:
-            return static_cast<intptr_t>(pins_.size());
-        case SE_HOST_PIN_FILE_PATH:
-            return answerPinFilePath(index, value, pointer);
-        case SE_HOST_MESSAGE_TO_GUI:
-            if (saveRequestId_ != 0 && static_cast<uint32_t>(value) == saveRequestId_) {
-                // Answered in place of a save dialog: the path pin's file, written off the audio thread.
-                if (inRun_)
-                    scheduleWork(1);
-                else
-                    savePathPin();
-                return 0;
-            }
-            if (!inRun_ && pathPin_ >= 0 && index > 0 && pointer != nullptr &&
-                value != static_cast<intptr_t>(SE_FOURCC('f', 'i', 'l', 'e'))) {
-                // A failed save the module reports to its GUI object (a read-only file, an error number).
-                const auto* text = static_cast<const char*>(pointer);
-                const char name[5] = {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF),
-                                      static_cast<char>((value >> 16) & 0xFF),
-                                      static_cast<char>((value >> 24) & 0xFF), '\0'};
-                const std::string detail(text, strnlen(text, static_cast<size_t>(index)));
-                std::string why = std::string(name) + " " + detail;
-                if (static_cast<uint32_t>(value) == SE_FOURCC('r', 'd', 'o', 'n'))
-                    why = "'" + detail + "' may not be written";
-                else if (static_cast<uint32_t>(value) == SE_FOURCC('u', 'e', 'r', 'r'))
-                    why = std::string(std::strerror(std::atoi(detail.c_str()))) + " (error " + detail + ")";
-                log(uris_.logError, "saving the file failed: " + why);
-                return 0;
-            }
-            if (inRun_) {
-                writeNotifyMessage(static_cast<uint32_t>(value), index, pointer);
-                return 0;
-            }
-            // Sent outside run (the sample rate at activation, a file loaded by the worker): the last one
-            // of each id is kept, sent on the notify port at the next run, and again on every patch:Get.
-            if (index >= 0 && index <= (1 << 16)) {
-                EarlyMessage* kept = nullptr;
-                for (EarlyMessage& message : earlyMessages_)
-                    if (message.id == static_cast<uint32_t>(value)) kept = &message;
-                if (kept == nullptr)
-                    kept = &earlyMessages_.emplace_back(EarlyMessage{static_cast<uint32_t>(value), {}});
-                kept->data.assign(pointer != nullptr ? static_cast<const char*>(pointer) : "",
-                                  pointer != nullptr ? static_cast<size_t>(index) : 0);
-                repeatMessages_ = true;
-            }
-            if (editor_) editor_->deliver(static_cast<uint32_t>(value), index, pointer);
-            return 0;
-        default:  // AnnounceOutput and RoutineReplaced need no answer
-            return 0;
+void PluginInstance::allowSuspend() {
+    if (!anyInputStreaming()) suspendAllowed_ = true;
+}
+
+void PluginInstance::messageToGui(uint32_t id, int32_t byteCount, const void* data) {
+    if (saveRequestId_ != 0 && id == saveRequestId_) {
+        // Answered in place of a save dialog: the path pin's file, written off the audio thread.
+        if (inRun_)
+            scheduleWork(1);
+        else
+            savePathPin();
+        return;
     }
+    if (!inRun_ && pathPin_ >= 0 && byteCount > 0 && data != nullptr && id != SE_FOURCC('f', 'i', 'l', 'e')) {
+        // A failed save the module reports to its GUI object (a read-only file, an error number).
+        const auto* text = static_cast<const char*>(data);
+        const char name[5] = {static_cast<char>(id & 0xFF), static_cast<char>((id >> 8) & 0xFF),
+                              static_cast<char>((id >> 16) & 0xFF), static_cast<char>((id >> 24) & 0xFF), '\0'};
+        const std::string detail(text, strnlen(text, static_cast<size_t>(byteCount)));
+        std::string why = std::string(name) + " " + detail;
+        if (id == SE_FOURCC('r', 'd', 'o', 'n'))
+            why = "'" + detail + "' may not be written";
+        else if (id == SE_FOURCC('u', 'e', 'r', 'r'))
+            why = std::string(std::strerror(std::atoi(detail.c_str()))) + " (error " + detail + ")";
+        log(uris_.logError, "saving the file failed: " + why);
+        return;
+    }
+    if (inRun_) {
+        writeNotifyMessage(id, byteCount, data);
+        return;
+    }
+    // Sent outside run (the sample rate at activation, a file loaded by the worker): the last one of each
+    // id is kept, sent on the notify port at the next run, and again on every patch:Get.
+    if (byteCount >= 0 && byteCount <= (1 << 16)) {
+        EarlyMessage* kept = nullptr;
+        for (EarlyMessage& message : earlyMessages_)
+            if (message.id == id) kept = &message;
+        if (kept == nullptr) kept = &earlyMessages_.emplace_back(EarlyMessage{id, {}});
+        kept->data.assign(data != nullptr ? static_cast<const char*>(data) : "",
+                          data != nullptr ? static_cast<size_t>(byteCount) : 0);
+        repeatMessages_ = true;
+    }
+    if (editor_) editor_->deliver(id, byteCount, data);
 }
 
-intptr_t PluginInstance::answerPinFilePath(int32_t position, intptr_t size, void* buffer) {
-    if (buffer == nullptr || size <= 0) return 0;
-    auto* out = static_cast<char*>(buffer);
+void PluginInstance::pinFilePath(int32_t position, intptr_t size, char* out) {
+    if (out == nullptr || size <= 0) return;
     out[0] = '\0';
-    if (position < 0 || static_cast<size_t>(position) >= positionPin_.size()) return 0;
+    if (position < 0 || static_cast<size_t>(position) >= positionPin_.size()) return;
     const std::string& path = store_[positionPin_[static_cast<size_t>(position)]].text;
     // Only a full path names a file: a bare name (a pin's default) would be looked for wherever the host
     // happens to run. A path that does not fit is answered empty, since a cut one names another file.
-    if (path.empty() || path.front() != '/' || path.size() >= static_cast<size_t>(size)) return 0;
+    if (path.empty() || path.front() != '/' || path.size() >= static_cast<size_t>(size)) return;
     std::memcpy(out, path.c_str(), path.size() + 1);
-    return 0;
 }
 
 }  // namespace lv2adapter

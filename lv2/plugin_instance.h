@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "audio_opcodes.h"
 #include "input_watch.h"
 #include "module_pins.h"
 #include "pin_store.h"
@@ -39,7 +40,7 @@ enum Problem : uint32_t {
     problemNotifyTooSmall = 1u << 8,
 };
 
-class PluginInstance {
+class PluginInstance : private AudioOpcodes<PluginInstance> {
 public:
     // Null, with the reason in the host's log, when the module makes no audio object.
     static PluginInstance* create(double rate, const char* bundlePath, const LV2_Feature* const* features);
@@ -97,10 +98,15 @@ private:
 
     PluginInstance() = default;
     bool build(double rate, const char* bundlePath, const LV2_Feature* const* features);
-    static intptr_t callback(void* handle, int32_t opcode, int32_t index, intptr_t value, void* pointer,
-                             float opt);
-    intptr_t answer(int32_t opcode, int32_t index, intptr_t value, void* pointer);
-    intptr_t answerPinFilePath(int32_t position, intptr_t size, void* buffer);
+    // The answers to the module's opcodes (AnnounceOutput and RoutineReplaced need none).
+    friend class AudioOpcodes<PluginInstance>;
+    int64_t currentTime() const { return clock_; }
+    float* bufferAddress(int32_t position);
+    const void* timeInfo() const { return timeInfo_; }
+    void allowSuspend();
+    int32_t pinTotal() const { return static_cast<int32_t>(pins_.size()); }
+    void pinFilePath(int32_t position, intptr_t size, char* out);
+    void messageToGui(uint32_t id, int32_t byteCount, const void* data);
 
     // run() pieces (plugin_run.cpp).
     void readEvents(uint32_t frames);  // appends the atom input's events to events_

@@ -1,4 +1,5 @@
-// The host's answer to each opcode an audio object calls, and the trace line that records the call.
+// The host's answer to each opcode an audio object calls (decoded by AudioOpcodes), and the trace line
+// that records the call.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -65,77 +66,75 @@ intptr_t HostInstance::callback(void* handle, int32_t opcode, int32_t index, int
     ++host.counts_.moduleCalls;
     const bool watched = host.inRoutine_ && host.beforeRoutine_ != nullptr && host.afterRoutine_ != nullptr;
     if (watched) host.afterRoutine_();
-    const intptr_t result = host.answer(opcode, index, value, pointer, opt);
+    const intptr_t result = host.answerOpcode(opcode, index, value, pointer, opt);
     if (watched) host.beforeRoutine_();
     return result;
 }
 
-intptr_t HostInstance::answer(int32_t opcode, int32_t index, intptr_t value, void* pointer, float opt) {
-    using Origin = Trace::Origin;
-    switch (opcode) {
-        case SE_HOST_ANNOUNCE_OUTPUT: {
-            // The sample time travels in the pointer argument.
-            const auto time = static_cast<int64_t>(reinterpret_cast<intptr_t>(pointer));
-            outputs_.announce(index, static_cast<int32_t>(value), time);
-            trace_.line(Origin::module, clock_, "AnnounceOutput")
-                .field("pin", index)
-                .field("state", static_cast<int64_t>(value))
-                .field("time", time);
-            return 0;
-        }
-        case SE_HOST_CURRENT_TIME:
-            trace_.line(Origin::module, clock_, "CurrentTime").result(clock_);
-            return static_cast<intptr_t>(clock_);
-        case SE_HOST_BUFFER_ADDRESS: {
-            float* address = buffer(index);
-            Trace::Line line = trace_.line(Origin::module, clock_, "BufferAddress");
-            line.field("pin", index);
-            if (address == nullptr) line.result("null");
-            return reinterpret_cast<intptr_t>(address);
-        }
-        case SE_HOST_TIME_INFO: {
-            Trace::Line line = trace_.line(Origin::module, clock_, "TimeInfo");
-            if (!answerTimeInfo_) {
-                line.result("null");
-                return 0;
-            }
-            double tempo;
-            std::memcpy(&tempo, timeInfo_ + SE_TIME_INFO_TEMPO_OFFSET, sizeof tempo);
-            line.result("tempo=" + formatDouble(tempo));
-            return reinterpret_cast<intptr_t>(timeInfo_);
-        }
-        case SE_HOST_ALLOW_SUSPEND: {
-            // While an input streams the module must go on being called.
-            const bool streaming = anyInputStreaming();
-            if (!streaming) suspendAllowed_ = true;
-            Trace::Line line = trace_.line(Origin::module, clock_, "AllowSuspend");
-            if (streaming) line.result("ignored (an input streams)");
-            return 0;
-        }
-        case SE_HOST_PIN_TOTAL:
-            trace_.line(Origin::module, clock_, "PinTotal").result(pins_.declarationCount());
-            return pins_.declarationCount();
-        case SE_HOST_PIN_FILE_PATH:
-            return answerPinFilePath(index, value, pointer);
-        case SE_HOST_MESSAGE_TO_GUI:
-            traceData(Origin::module, "MessageToGui", index, value, pointer);
-            if (guiMessageSink_) guiMessageSink_(static_cast<uint32_t>(value), index, pointer);
-            return 0;
-        case SE_HOST_ROUTINE_REPLACED:
-            // The kit names the new routine before it calls, so RoutineQuery already answers it.
-            if (trace_.enabled()) trace_.line(Origin::module, clock_, "RoutineReplaced").word(routineName());
-            return 0;
-        default:
-            if (trace_.enabled()) {
-                trace_.line(Origin::module, clock_, "Opcode" + std::to_string(opcode))
-                    .field("index", index)
-                    .field("value", static_cast<int64_t>(value))
-                    .field("pointer", pointerText(pointer))
-                    .field("float", formatFloat(opt))
-                    .result(0);
-            }
-            return 0;
+void HostInstance::announceOutput(int32_t position, int32_t state, int64_t time) {
+    outputs_.announce(position, state, time);
+    trace_.line(Trace::Origin::module, clock_, "AnnounceOutput")
+        .field("pin", position)
+        .field("state", static_cast<int64_t>(state))
+        .field("time", time);
+}
+
+int64_t HostInstance::currentTime() {
+    trace_.line(Trace::Origin::module, clock_, "CurrentTime").result(clock_);
+    return clock_;
+}
+
+float* HostInstance::bufferAddress(int32_t position) {
+    float* address = buffer(position);
+    Trace::Line line = trace_.line(Trace::Origin::module, clock_, "BufferAddress");
+    line.field("pin", position);
+    if (address == nullptr) line.result("null");
+    return address;
+}
+
+const void* HostInstance::timeInfo() {
+    Trace::Line line = trace_.line(Trace::Origin::module, clock_, "TimeInfo");
+    if (!answerTimeInfo_) {
+        line.result("null");
+        return nullptr;
     }
+    double tempo;
+    std::memcpy(&tempo, timeInfo_ + SE_TIME_INFO_TEMPO_OFFSET, sizeof tempo);
+    line.result("tempo=" + formatDouble(tempo));
+    return timeInfo_;
+}
+
+void HostInstance::allowSuspend() {
+    // While an input streams the module must go on being called.
+    const bool streaming = anyInputStreaming();
+    if (!streaming) suspendAllowed_ = true;
+    Trace::Line line = trace_.line(Trace::Origin::module, clock_, "AllowSuspend");
+    if (streaming) line.result("ignored (an input streams)");
+}
+
+int32_t HostInstance::pinTotal() {
+    trace_.line(Trace::Origin::module, clock_, "PinTotal").result(pins_.declarationCount());
+    return pins_.declarationCount();
+}
+
+void HostInstance::messageToGui(uint32_t id, int32_t byteCount, const void* data) {
+    traceData(Trace::Origin::module, "MessageToGui", byteCount, id, data);
+    if (guiMessageSink_) guiMessageSink_(id, byteCount, data);
+}
+
+void HostInstance::routineReplaced() {
+    // The kit names the new routine before it calls, so RoutineQuery already answers it.
+    if (trace_.enabled()) trace_.line(Trace::Origin::module, clock_, "RoutineReplaced").word(routineName());
+}
+
+void HostInstance::otherOpcode(int32_t opcode, int32_t index, intptr_t value, void* pointer, float opt) {
+    if (!trace_.enabled()) return;
+    trace_.line(Trace::Origin::module, clock_, "Opcode" + std::to_string(opcode))
+        .field("index", index)
+        .field("value", static_cast<int64_t>(value))
+        .field("pointer", pointerText(pointer))
+        .field("float", formatFloat(opt))
+        .result(0);
 }
 
 void HostInstance::traceData(Trace::Origin origin, const char* name, int32_t byteCount, intptr_t id,
@@ -160,7 +159,7 @@ void HostInstance::traceData(Trace::Origin origin, const char* name, int32_t byt
     if (text) line.field("text", jsonString(*text));
 }
 
-intptr_t HostInstance::answerPinFilePath(int32_t position, intptr_t size, void* buffer) {
+void HostInstance::pinFilePath(int32_t position, intptr_t size, char* buffer) {
     // The pin's text, a relative name resolved against the --files folder. The user chose the file, so
     // opening it is the point: the name is resolved, not confined.
     const bool known = position >= 0 && position < static_cast<int32_t>(texts_.size()) &&
@@ -181,12 +180,11 @@ intptr_t HostInstance::answerPinFilePath(int32_t position, intptr_t size, void* 
     if (buffer != nullptr && size > 0) {
         const size_t copied = fits ? path.size() : 0;
         std::memcpy(buffer, path.data(), copied);
-        static_cast<char*>(buffer)[copied] = '\0';
+        buffer[copied] = '\0';
     }
     Trace::Line line = trace_.line(Trace::Origin::module, clock_, "PinFilePath");
     line.field("pin", position)
         .field("size", static_cast<int64_t>(size))
         .result(jsonString(fits ? path : ""));
     if (!fits && !path.empty()) line.word("(" + std::to_string(path.size()) + " bytes do not fit)");
-    return 0;
 }

@@ -10,13 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include "audio_opcodes.h"
 #include "library.h"
 #include "output_watch.h"
 #include "pin_table.h"
 #include "pin_values.h"
 #include "trace.h"
 
-class HostInstance {
+class HostInstance : private AudioOpcodes<HostInstance> {
 public:
     // Makes the audio object (makeModule kind 1) and reads its pins; raises UsageError when the
     // library makes none.
@@ -115,15 +116,25 @@ private:
     };
 
     HostInstance(const Library& library, Trace& trace, bool raiseWhenNone);
+    friend class AudioOpcodes<HostInstance>;
+    // Counts the call and keeps the routine's watch off while the host answers it.
     static intptr_t callback(void* handle, int32_t opcode, int32_t index, intptr_t value, void* pointer,
                              float opt);
     // The answer to each opcode, and its trace line (host_answers.cpp).
-    intptr_t answer(int32_t opcode, int32_t index, intptr_t value, void* pointer, float opt);
+    void announceOutput(int32_t position, int32_t state, int64_t time);
+    int64_t currentTime();
+    float* bufferAddress(int32_t position);
+    const void* timeInfo();
+    void allowSuspend();
+    int32_t pinTotal();
+    void pinFilePath(int32_t position, intptr_t size, char* buffer);
+    void messageToGui(uint32_t id, int32_t byteCount, const void* data);
+    void routineReplaced();
+    void otherOpcode(int32_t opcode, int32_t index, intptr_t value, void* pointer, float opt);
     // A data-block message in the trace: MessageToGui from the module, MessageFromGui to it.
     void traceData(Trace::Origin origin, const char* name, int32_t byteCount, intptr_t id, const void* data);
     // After a call into the module: an AllowSuspend it sent while no input streamed takes effect.
     void suspendIfAllowed();
-    intptr_t answerPinFilePath(int32_t position, intptr_t size, void* buffer);
     bool anyInputStreaming() const;
     AudioPin* audioPin(int32_t position);
 
