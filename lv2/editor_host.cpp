@@ -1,5 +1,5 @@
-// The headless GUI object's opcodes: its pins answered from the instance's pin store (the host side's
-// pin answers), everything that needs a window as cancelled or done.
+// The headless GUI object: its pins answered from the instance's pin store (the host side's pin answers,
+// through its decoding of the GUI opcodes), everything that needs a window as a host without one.
 #include "editor_host.h"
 
 #include "plugin_instance.h"
@@ -16,11 +16,13 @@ constexpr int maxReportDepth = 8;
 }  // namespace
 
 EditorHost::EditorHost(PluginInstance& instance)
-    : instance_(instance), pinAnswers_(instance.pins(), instance.store(), *this) {}
+    : instance_(instance), pinAnswers_(instance.pins(), instance.store(), *this) {
+    answerPinsWith(pinAnswers_);
+}
 
 std::unique_ptr<EditorHost> EditorHost::make(PluginInstance& instance) {
     std::unique_ptr<EditorHost> host(new EditorHost(instance));
-    host->plug_ = makeModule(0, SE_PLUG_GUI, &EditorHost::callback, host.get());
+    host->plug_ = makeModule(0, SE_PLUG_GUI, &GuiOpcodes<EditorHost>::callback, host.get());
     if (host->plug_ == nullptr || host->plug_->magic != SE_PLUG_MAGIC || host->plug_->guiDispatch == nullptr)
         return nullptr;
     return host;
@@ -53,26 +55,9 @@ void EditorHost::changed(int32_t pin) {
     --depth_;
 }
 
-intptr_t EditorHost::callback(void* handle, int32_t opcode, int32_t index, intptr_t value, void* pointer,
-                              float opt) {
-    return static_cast<EditorHost*>(handle)->answer(opcode, index, value, pointer, opt);
-}
-
 void EditorHost::setByGui(int32_t pin, const PinValue& value) {
     instance_.setPinFromGui(pin, value);
     changed(pin);
-}
-
-intptr_t EditorHost::answer(int32_t opcode, int32_t index, intptr_t value, void* pointer, float opt) {
-    if (GuiPinAnswers::handles(opcode)) return pinAnswers_.answer(opcode, index, value, pointer, opt);
-    switch (opcode) {
-        case SE_GUI_OPEN_FILE_DIALOG:
-        case SE_GUI_SAVE_FILE_DIALOG:
-        case SE_GUI_MESSAGE_BOX:
-            return 0;  // no window: dialogs and boxes answer as cancelled
-        default:  // redraws, panel size, mouse capture, file-name resolution: nothing to do without a window
-            return 0;
-    }
 }
 
 }  // namespace lv2adapter

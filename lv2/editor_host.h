@@ -16,7 +16,7 @@ namespace lv2adapter {
 
 class PluginInstance;
 
-class EditorHost : private GuiPinAnswers::Host {
+class EditorHost : private PinStoreGuiOpcodes<EditorHost>, private GuiPinAnswers::Host {
 public:
     // Null when the module makes no GUI object.
     static std::unique_ptr<EditorHost> make(PluginInstance& instance);
@@ -35,9 +35,9 @@ public:
 
 private:
     explicit EditorHost(PluginInstance& instance);
-    static intptr_t callback(void* handle, int32_t opcode, int32_t index, intptr_t value, void* pointer,
-                             float opt);
-    intptr_t answer(int32_t opcode, int32_t index, intptr_t value, void* pointer, float opt);
+    // The GUI object's opcodes: its pins answered from the instance's store, everything that needs a
+    // window as a host without one answers (dialogs and boxes cancelled, redraws and captures ignored).
+    friend class GuiOpcodes<EditorHost>;
     void setByGui(int32_t pin, const PinValue& value) override;
     void changed(int32_t pin);
 

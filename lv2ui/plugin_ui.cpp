@@ -87,7 +87,7 @@ bool PluginUi::build(LV2UI_Write_Function write, LV2UI_Controller controller,
     store_.reset(pins_, textRoom);
     keys_.assign(pins_.size(), 0);
     awaited_.assign(pins_.size(), false);
-    pinAnswers_.emplace(pins_, store_, static_cast<lv2adapter::GuiPinAnswers::Host&>(*this));
+    answerPinsWith(pinAnswers_.emplace(pins_, store_, static_cast<lv2adapter::GuiPinAnswers::Host&>(*this)));
     for (const ModulePin& pin : pins_) {
         const auto at = static_cast<size_t>(pin.index);
         if (layout_.routes[at] != PinRoute::state) continue;
@@ -101,7 +101,7 @@ bool PluginUi::build(LV2UI_Write_Function write, LV2UI_Controller controller,
             layout_.routes[static_cast<size_t>(pin.index)] == PinRoute::none)
             buttons_.push_back(pin.index);
 
-    gui_ = makeModule(0, SE_PLUG_GUI, &PluginUi::callback, this);
+    gui_ = makeModule(0, SE_PLUG_GUI, &GuiOpcodes<PluginUi>::callback, this);
     if (gui_ == nullptr) return false;
     const int32_t width = requestedWidth_ > 0 ? requestedWidth_ : defaultWidth;
     const int32_t height = requestedHeight_ > 0 ? requestedHeight_ : defaultHeight;

@@ -26,7 +26,9 @@
 
 namespace lv2ui {
 
-class PluginUi : private PanelWindow::Client, private lv2adapter::GuiPinAnswers::Host {
+class PluginUi : private PanelWindow::Client,
+                 private lv2adapter::PinStoreGuiOpcodes<PluginUi>,
+                 private lv2adapter::GuiPinAnswers::Host {
 public:
     // Null when a required feature is missing, no display is reachable or the module makes no GUI object.
     static PluginUi* create(LV2UI_Write_Function write, LV2UI_Controller controller,
@@ -43,10 +45,16 @@ private:
     PluginUi() = default;
     bool build(LV2UI_Write_Function write, LV2UI_Controller controller, const LV2_Feature* const* features);
 
-    static intptr_t callback(void* handle, int32_t opcode, int32_t index, intptr_t value, void* pointer,
-                             float opt);
-    intptr_t answer(int32_t opcode, int32_t index, intptr_t value, void* pointer, float opt);
-    intptr_t fileDialog(bool save, void* record);
+    // The GUI object's calls (plugin_ui_answers.cpp); its pins are answered by pinAnswers_.
+    friend class GuiOpcodes<PluginUi>;
+    void redraw();
+    void messageToAudio(uint32_t id, int32_t byteCount, const void* data);
+    void setPanelSize(int32_t width, intptr_t height);
+    void captureMouse(bool captured);
+    bool isMouseCaptured() const { return captured_; }
+    intptr_t fileDialog(bool save, SEFileDialog* dialog);
+    intptr_t dialogError() const { return static_cast<intptr_t>(lastDialogError_); }
+    intptr_t messageBox(const SEMessageBox* box);
     void setByGui(int32_t pin, const lv2adapter::PinValue& value) override;
     void report(int32_t pin);
     void sendToPlugin(int32_t pin);

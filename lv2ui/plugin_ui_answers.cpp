@@ -1,5 +1,6 @@
-// The GUI object's calls to its host: its pins answered from the pins the plug-in announced (the host
-// side's pin answers), its file dialogs through the desktop's chooser, its message boxes over the panel.
+// The GUI object's calls to its host (decoded by GuiOpcodes): its pins answered from the pins the plug-in
+// announced (the host side's pin answers), its file dialogs through the desktop's chooser, its message
+// boxes over the panel; panel settings, pin lists and file-name resolution need nothing here.
 #include <cstring>
 
 #include "file_chooser.h"
@@ -8,62 +9,43 @@
 
 namespace lv2ui {
 
-intptr_t PluginUi::callback(void* handle, int32_t opcode, int32_t index, intptr_t value, void* pointer,
-                            float opt) {
-    return static_cast<PluginUi*>(handle)->answer(opcode, index, value, pointer, opt);
+void PluginUi::redraw() {
+    if (window_ != nullptr) window_->invalidate();
 }
 
-intptr_t PluginUi::answer(int32_t opcode, int32_t index, intptr_t value, void* pointer, float opt) {
-    if (lv2adapter::GuiPinAnswers::handles(opcode))
-        return pinAnswers_->answer(opcode, index, value, pointer, opt);
-    switch (opcode) {
-        case SE_GUI_REDRAW:
-            if (window_ != nullptr) window_->invalidate();
-            return 0;
-        case SE_GUI_MESSAGE_TO_AUDIO:
-            sendMessage(static_cast<uint32_t>(value), pointer, index > 0 ? static_cast<uint32_t>(index) : 0);
-            return 0;
-        case SE_GUI_SET_PANEL_SIZE:
-            if (index <= 0 || value <= 0 || index > maxPanelSide || value > maxPanelSide) return 0;
-            requestedWidth_ = index;
-            requestedHeight_ = static_cast<int32_t>(value);
-            if (window_ != nullptr) {
-                const int32_t height = requestedHeight_ + (window_->height() - panel_.height);
-                window_->requestSize(requestedWidth_, height);
-                if (resize_ != nullptr) resize_->ui_resize(resize_->handle, requestedWidth_, height);
-            }
-            return 0;
-        case SE_GUI_CAPTURE_MOUSE:
-        case SE_GUI_RELEASE_MOUSE:
-            captured_ = opcode == SE_GUI_CAPTURE_MOUSE;
-            if (window_ != nullptr) window_->capture(captured_);
-            return 0;
-        case SE_GUI_IS_MOUSE_CAPTURED:
-            return captured_ ? 1 : 0;
-        case SE_GUI_OPEN_FILE_DIALOG:
-        case SE_GUI_SAVE_FILE_DIALOG:
-            return fileDialog(opcode == SE_GUI_SAVE_FILE_DIALOG, pointer);
-        case SE_GUI_DIALOG_ERROR:
-            return static_cast<intptr_t>(lastDialogError_);
-        case SE_GUI_MESSAGE_BOX: {
-            // Shown over the panel until the next press, and answered with its first button, OK.
-            const auto* box = static_cast<const SEMessageBox*>(pointer);
-            if (box == nullptr) return 0;
-            notice_ = std::string(box->caption != nullptr ? box->caption : "") + ": " +
-                      (box->text != nullptr ? box->text : "");
-            for (char& c : notice_)
-                if (c == '\n' || c == '\r') c = ' ';
-            if (window_ != nullptr) window_->invalidate();
-            return 1;
-        }
-        default:
-            return 0;  // panel settings, pin lists and file-name resolution need nothing here
+void PluginUi::messageToAudio(uint32_t id, int32_t byteCount, const void* data) {
+    sendMessage(id, data, byteCount > 0 ? static_cast<uint32_t>(byteCount) : 0);
+}
+
+void PluginUi::setPanelSize(int32_t width, intptr_t height) {
+    if (width <= 0 || height <= 0 || width > maxPanelSide || height > maxPanelSide) return;
+    requestedWidth_ = width;
+    requestedHeight_ = static_cast<int32_t>(height);
+    if (window_ != nullptr) {
+        const int32_t windowHeight = requestedHeight_ + (window_->height() - panel_.height);
+        window_->requestSize(requestedWidth_, windowHeight);
+        if (resize_ != nullptr) resize_->ui_resize(resize_->handle, requestedWidth_, windowHeight);
     }
 }
 
-intptr_t PluginUi::fileDialog(bool save, void* record) {
+void PluginUi::captureMouse(bool captured) {
+    captured_ = captured;
+    if (window_ != nullptr) window_->capture(captured_);
+}
+
+intptr_t PluginUi::messageBox(const SEMessageBox* box) {
+    // Shown over the panel until the next press, and answered with its first button, OK.
+    if (box == nullptr) return 0;
+    notice_ = std::string(box->caption != nullptr ? box->caption : "") + ": " +
+              (box->text != nullptr ? box->text : "");
+    for (char& c : notice_)
+        if (c == '\n' || c == '\r') c = ' ';
+    if (window_ != nullptr) window_->invalidate();
+    return 1;
+}
+
+intptr_t PluginUi::fileDialog(bool save, SEFileDialog* dialog) {
     lastDialogError_ = 0;
-    auto* dialog = static_cast<SEFileDialog*>(record);
     if (dialog == nullptr || dialog->file == nullptr || dialog->fileSize == 0) return 0;
     FileChoice choice;
     choice.save = save;

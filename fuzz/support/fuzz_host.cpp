@@ -53,7 +53,8 @@ FuzzHost::FuzzHost() {
     if (plug_ == nullptr) fail("makeModule made no audio object");
     const double tempo = 120.0;
     std::memcpy(timeInfo_ + SE_TIME_INFO_TEMPO_OFFSET, &tempo, sizeof tempo);
-    for (const PinInfo& declared : PinTable::describe(plug_).pins()) {
+    const PinTable table = PinTable::describe(plug_);
+    for (const PinInfo& declared : table.pins()) {
         Pin pin;
         pin.declaration = declared.declaration;
         pin.position = declared.position;

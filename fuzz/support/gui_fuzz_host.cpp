@@ -71,7 +71,8 @@ GuiFuzzHost::GuiFuzzHost() {
     folder();
     SEPlug* audio = makeModule(0, SE_PLUG_AUDIO, &noAnswer, nullptr);
     if (audio == nullptr) fail("makeModule made no audio object");
-    for (const PinInfo& declared : PinTable::describe(audio).pins()) {
+    const PinTable table = PinTable::describe(audio);
+    for (const PinInfo& declared : table.pins()) {
         Pin pin;
         pin.kind = declared.declaration.kind;
         if (pin.kind == SE_KIND_TEXT) pin.text = declared.defaultText;

@@ -9,10 +9,6 @@
 class DialogAnswers {
 public:
     virtual ~DialogAnswers() = default;
-    // Whether `opcode` is one of the dialog and message box opcodes, which answer() takes.
-    static bool handles(int32_t opcode) {
-        return opcode == SE_GUI_OPEN_FILE_DIALOG || opcode == SE_GUI_SAVE_FILE_DIALOG ||
-               opcode == SE_GUI_DIALOG_ERROR || opcode == SE_GUI_MESSAGE_BOX;
-    }
+    // OpenFileDialog, SaveFileDialog, DialogError or MessageBox with its record (null for DialogError).
     virtual intptr_t answer(int32_t opcode, void* record) = 0;
 };

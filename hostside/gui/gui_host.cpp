@@ -52,7 +52,7 @@ GuiHost::GuiHost(const Library& library, HostInstance& audio, Trace& trace, int3
     lists_.resize(values_.size());
     panel_ = SEPanelInfo{width, height, this};
     eventLine("MakeModule").field("index", 0).field("kind", SE_PLUG_GUI);
-    plug_ = library.make(SE_PLUG_GUI, &GuiHost::callback, this);
+    plug_ = library.make(SE_PLUG_GUI, &GuiOpcodes<GuiHost>::callback, this);
     if (plug_ == nullptr)
         throw UsageError("'" + library.path() + "' makes no GUI object (makeModule kind 2 returned null)");
     audio_.setGuiMessageSink(
@@ -207,136 +207,147 @@ uint32_t GuiHost::valueBits(const PinInfo& pin) const {
     }
 }
 
-intptr_t GuiHost::callback(void* handle, int32_t opcode, int32_t index, intptr_t value, void* pointer,
-                           float opt) {
-    return static_cast<GuiHost*>(handle)->answer(opcode, index, value, pointer, opt);
+void GuiHost::redraw() {
+    callLine("Redraw");
+    if (surface_ != nullptr) surface_->redraw();
 }
 
-intptr_t GuiHost::answer(int32_t opcode, int32_t index, intptr_t value, void* pointer, float opt) {
-    if (dialogs_ != nullptr && DialogAnswers::handles(opcode)) return dialogs_->answer(opcode, pointer);
-    switch (opcode) {
-        case SE_GUI_REDRAW:
-            callLine("Redraw");
-            if (surface_ != nullptr) surface_->redraw();
-            return 0;
-        case SE_GUI_MESSAGE_TO_AUDIO: {
-            callLine("MessageToAudio")
-                .field("id", idText(static_cast<uint32_t>(value)))
-                .field("bytes", index);
-            std::string data;
-            if (index > 0 && pointer != nullptr)
-                data.assign(static_cast<const char*>(pointer),
-                            static_cast<size_t>(std::min(index, maxMessageBytes)));
-            audio_.sendGuiMessage(static_cast<uint32_t>(value), data);
-            return 0;
-        }
-        case SE_GUI_SET_PANEL_SIZE:
-            callLine("SetPanelSize").field("width", index).field("height", static_cast<int64_t>(value));
-            if (index > 0 && value > 0 && index <= maxPanelSide && value <= maxPanelSide) {
-                requestedWidth_ = index;
-                requestedHeight_ = static_cast<int32_t>(value);
-                if (surface_ != nullptr) surface_->requestSize(requestedWidth_, requestedHeight_);
-            }
-            return 0;
-        case SE_GUI_PANEL_SETTING:
-            callLine("PanelSetting").field("setting", index);
-            return 0;
-        case SE_GUI_SET_PIN_TEXT: {
-            const std::string text = pointer != nullptr ? static_cast<const char*>(pointer) : "";
-            callLine("SetPinText").field("pin", index).field("text", jsonString(text));
-            const PinInfo* pin = guiPin(index, "SetPinText");
-            if (pin == nullptr) return 0;
-            if (pin->declaration.kind != SE_KIND_TEXT) {
-                trace_.line(Trace::Origin::finding, audio_.clock(), "gui SetPinText")
-                    .field("pin", index)
-                    .result("not a text pin");
-                return 0;
-            }
-            PinValue stored;
-            stored.kind = SE_KIND_TEXT;
-            stored.text = std::make_shared<const std::string>(text);
-            setByGui(*pin, stored);
-            return 0;
-        }
-        case SE_GUI_GET_PIN_TEXT: {
-            const PinInfo* pin = guiPin(index, "GetPinText");
-            const char* text = emptyText;
-            if (pin != nullptr && pin->declaration.kind == SE_KIND_TEXT && storedValue(*pin).text != nullptr)
-                text = storedValue(*pin).text->c_str();
-            callLine("GetPinText").field("pin", index).result(jsonString(text));
-            return reinterpret_cast<intptr_t>(text);
-        }
-        case SE_GUI_GET_PIN_VALUE: {
-            const PinInfo* pin = guiPin(index, "GetPinValue");
-            const uint32_t bits = pin != nullptr ? valueBits(*pin) : 0;
-            if (pointer != nullptr) std::memcpy(pointer, &bits, sizeof bits);
-            callLine("GetPinValue")
-                .field("pin", index)
-                .result(pin != nullptr ? formatPinValue(storedValue(*pin)) : "0");
-            return 0;
-        }
-        case SE_GUI_SET_PIN_VALUE: {
-            callLine("SetPinValue")
-                .field("pin", index)
-                .field("value", static_cast<int64_t>(value))
-                .field("float", formatFloat(opt));
-            const PinInfo* pin = guiPin(index, "SetPinValue");
-            if (pin == nullptr) return 0;
-            PinValue stored;
-            stored.kind = pin->declaration.kind;
-            switch (pin->declaration.kind) {
-                case SE_KIND_FLOAT:
-                    stored.number = opt;
-                    break;
-                case SE_KIND_LIST:
-                    stored.integer = static_cast<int16_t>(value);  // a list pin holds 16 bits
-                    break;
-                case SE_KIND_BOOL:
-                    stored.integer = value != 0;
-                    break;
-                case SE_KIND_INT:
-                    stored.integer = static_cast<int32_t>(value);
-                    break;
-                default:
-                    trace_.line(Trace::Origin::finding, audio_.clock(), "gui SetPinValue")
-                        .field("pin", index)
-                        .result("not a value pin");
-                    return 0;
-            }
-            setByGui(*pin, stored);
-            return 0;
-        }
-        case SE_GUI_SET_PIN_LIST: {
-            const std::string list = pointer != nullptr ? static_cast<const char*>(pointer) : "";
-            callLine("SetPinList").field("pin", index).field("list", jsonString(list));
-            if (guiPin(index, "SetPinList") != nullptr) lists_[static_cast<size_t>(index)] = list;
-            return 0;
-        }
-        case SE_GUI_CAPTURE_MOUSE:
-            callLine("CaptureMouse");
-            captured_ = true;
-            if (surface_ != nullptr) surface_->capture(true);
-            return 0;
-        case SE_GUI_RELEASE_MOUSE:
-            callLine("ReleaseMouse");
-            captured_ = false;
-            if (surface_ != nullptr) surface_->capture(false);
-            return 0;
-        case SE_GUI_IS_MOUSE_CAPTURED:
-            callLine("IsMouseCaptured").result(captured_ ? 1 : 0);
-            return captured_ ? 1 : 0;
-        case SE_GUI_RESOLVE_FILE_NAME:
-            // Names are left as they are: modhost gui has no folder to resolve them against.
-            callLine("ResolveFileName")
-                .field("size", static_cast<int64_t>(value))
-                .result(jsonString(utf16ForTrace(static_cast<const char16_t*>(pointer), value)));
-            return 0;
-        default:
-            callLine(("Opcode" + std::to_string(opcode)).c_str())
-                .field("index", index)
-                .field("value", static_cast<int64_t>(value))
-                .field("float", formatFloat(opt))
-                .result(0);
-            return 0;
+void GuiHost::messageToAudio(uint32_t id, int32_t byteCount, const void* data) {
+    callLine("MessageToAudio").field("id", idText(id)).field("bytes", byteCount);
+    std::string block;
+    if (byteCount > 0 && data != nullptr)
+        block.assign(static_cast<const char*>(data),
+                     static_cast<size_t>(std::min(byteCount, maxMessageBytes)));
+    audio_.sendGuiMessage(id, block);
+}
+
+void GuiHost::setPanelSize(int32_t width, intptr_t height) {
+    callLine("SetPanelSize").field("width", width).field("height", static_cast<int64_t>(height));
+    if (width > 0 && height > 0 && width <= maxPanelSide && height <= maxPanelSide) {
+        requestedWidth_ = width;
+        requestedHeight_ = static_cast<int32_t>(height);
+        if (surface_ != nullptr) surface_->requestSize(requestedWidth_, requestedHeight_);
     }
+}
+
+void GuiHost::panelSetting(int32_t setting) {
+    callLine("PanelSetting").field("setting", setting);
+}
+
+void GuiHost::setPinText(int32_t index, const char* given) {
+    const std::string text = given != nullptr ? given : "";
+    callLine("SetPinText").field("pin", index).field("text", jsonString(text));
+    const PinInfo* pin = guiPin(index, "SetPinText");
+    if (pin == nullptr) return;
+    if (pin->declaration.kind != SE_KIND_TEXT) {
+        trace_.line(Trace::Origin::finding, audio_.clock(), "gui SetPinText")
+            .field("pin", index)
+            .result("not a text pin");
+        return;
+    }
+    PinValue stored;
+    stored.kind = SE_KIND_TEXT;
+    stored.text = std::make_shared<const std::string>(text);
+    setByGui(*pin, stored);
+}
+
+const char* GuiHost::pinText(int32_t index) {
+    const PinInfo* pin = guiPin(index, "GetPinText");
+    const char* text = emptyText;
+    if (pin != nullptr && pin->declaration.kind == SE_KIND_TEXT && storedValue(*pin).text != nullptr)
+        text = storedValue(*pin).text->c_str();
+    callLine("GetPinText").field("pin", index).result(jsonString(text));
+    return text;
+}
+
+void GuiHost::pinValue(int32_t index, void* bits) {
+    const PinInfo* pin = guiPin(index, "GetPinValue");
+    const uint32_t answer = pin != nullptr ? valueBits(*pin) : 0;
+    if (bits != nullptr) std::memcpy(bits, &answer, sizeof answer);
+    callLine("GetPinValue")
+        .field("pin", index)
+        .result(pin != nullptr ? formatPinValue(storedValue(*pin)) : "0");
+}
+
+void GuiHost::setPinValue(int32_t index, intptr_t value, float number) {
+    callLine("SetPinValue")
+        .field("pin", index)
+        .field("value", static_cast<int64_t>(value))
+        .field("float", formatFloat(number));
+    const PinInfo* pin = guiPin(index, "SetPinValue");
+    if (pin == nullptr) return;
+    PinValue stored;
+    stored.kind = pin->declaration.kind;
+    switch (pin->declaration.kind) {
+        case SE_KIND_FLOAT:
+            stored.number = number;
+            break;
+        case SE_KIND_LIST:
+            stored.integer = static_cast<int16_t>(value);  // a list pin holds 16 bits
+            break;
+        case SE_KIND_BOOL:
+            stored.integer = value != 0;
+            break;
+        case SE_KIND_INT:
+            stored.integer = static_cast<int32_t>(value);
+            break;
+        default:
+            trace_.line(Trace::Origin::finding, audio_.clock(), "gui SetPinValue")
+                .field("pin", index)
+                .result("not a value pin");
+            return;
+    }
+    setByGui(*pin, stored);
+}
+
+void GuiHost::setPinList(int32_t index, const char* given) {
+    const std::string list = given != nullptr ? given : "";
+    callLine("SetPinList").field("pin", index).field("list", jsonString(list));
+    if (guiPin(index, "SetPinList") != nullptr) lists_[static_cast<size_t>(index)] = list;
+}
+
+void GuiHost::captureMouse(bool captured) {
+    callLine(captured ? "CaptureMouse" : "ReleaseMouse");
+    captured_ = captured;
+    if (surface_ != nullptr) surface_->capture(captured);
+}
+
+bool GuiHost::isMouseCaptured() {
+    callLine("IsMouseCaptured").result(captured_ ? 1 : 0);
+    return captured_;
+}
+
+void GuiHost::resolveFileName(intptr_t size, char16_t* name) {
+    // Names are left as they are: modhost gui has no folder to resolve them against.
+    callLine("ResolveFileName")
+        .field("size", static_cast<int64_t>(size))
+        .result(jsonString(utf16ForTrace(name, size)));
+}
+
+// Dialogs and boxes go to whoever answers them; with nobody they fail, traced as any other call.
+intptr_t GuiHost::fileDialog(bool save, SEFileDialog* dialog) {
+    const int32_t opcode = save ? SE_GUI_SAVE_FILE_DIALOG : SE_GUI_OPEN_FILE_DIALOG;
+    if (dialogs_ != nullptr) return dialogs_->answer(opcode, dialog);
+    otherGuiOpcode(opcode, 0, 0, dialog, 0.0f);
+    return 0;
+}
+
+intptr_t GuiHost::dialogError() {
+    if (dialogs_ != nullptr) return dialogs_->answer(SE_GUI_DIALOG_ERROR, nullptr);
+    otherGuiOpcode(SE_GUI_DIALOG_ERROR, 0, 0, nullptr, 0.0f);
+    return 0;
+}
+
+intptr_t GuiHost::messageBox(const SEMessageBox* box) {
+    if (dialogs_ != nullptr) return dialogs_->answer(SE_GUI_MESSAGE_BOX, const_cast<SEMessageBox*>(box));
+    otherGuiOpcode(SE_GUI_MESSAGE_BOX, 0, 0, nullptr, 0.0f);
+    return 0;
+}
+
+void GuiHost::otherGuiOpcode(int32_t opcode, int32_t index, intptr_t value, void*, float opt) {
+    callLine(("Opcode" + std::to_string(opcode)).c_str())
+        .field("index", index)
+        .field("value", static_cast<int64_t>(value))
+        .field("float", formatFloat(opt))
+        .result(0);
 }

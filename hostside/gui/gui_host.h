@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "dialog_answers.h"
+#include "gui_opcodes.h"
 #include "host_instance.h"
 #include "library.h"
 #include "panel_canvas.h"
 #include "pin_values.h"
 #include "trace.h"
 
-class GuiHost {
+class GuiHost : private GuiOpcodes<GuiHost> {
 public:
     // Makes the GUI object (makeModule kind 2) beside `audio`, with a panel of width x height pixels. Every
     // pin starts from its declared default. Raises UsageError when the library makes no GUI object.
@@ -82,9 +83,24 @@ private:
         std::string data;
     };
 
-    static intptr_t callback(void* handle, int32_t opcode, int32_t index, intptr_t value, void* pointer,
-                             float opt);
-    intptr_t answer(int32_t opcode, int32_t index, intptr_t value, void* pointer, float opt);
+    // The answer to each of the GUI object's calls, and its trace line.
+    friend class GuiOpcodes<GuiHost>;
+    void redraw();
+    void messageToAudio(uint32_t id, int32_t byteCount, const void* data);
+    void setPanelSize(int32_t width, intptr_t height);
+    void panelSetting(int32_t setting);
+    void setPinText(int32_t index, const char* text);
+    const char* pinText(int32_t index);
+    void pinValue(int32_t index, void* bits);
+    void setPinValue(int32_t index, intptr_t value, float number);
+    void setPinList(int32_t index, const char* list);
+    void captureMouse(bool captured);
+    bool isMouseCaptured();
+    void resolveFileName(intptr_t size, char16_t* name);
+    intptr_t fileDialog(bool save, SEFileDialog* dialog);
+    intptr_t dialogError();
+    intptr_t messageBox(const SEMessageBox* box);
+    void otherGuiOpcode(int32_t opcode, int32_t index, intptr_t value, void* pointer, float opt);
     // The GUI pin `index`, or null (with a finding in the trace) when the object may not address it.
     const PinInfo* guiPin(int32_t index, const char* call);
     // Stores a set by the GUI object, carries it to the audio object, and reports it back at once.

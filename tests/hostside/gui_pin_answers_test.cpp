@@ -1,5 +1,5 @@
-// A GUI object's pin opcodes over a plug-in's pin store: which pins it may address, how each kind reads
-// a SetPinValue, and the bits and texts it reads back.
+// A GUI object's pin opcodes, decoded as the kit passes them and answered over a plug-in's pin store:
+// which pins it may address, how each kind reads a SetPinValue, and the bits and texts it reads back.
 #include "gui_pin_answers.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@ namespace {
 using lv2adapter::GuiPinAnswers;
 using lv2adapter::ModulePin;
 using lv2adapter::PinStore;
+using lv2adapter::PinStoreGuiOpcodes;
 using lv2adapter::PinValue;
 
 enum Pin : int32_t { level, mode, on, count, name, hidden, pinCount };
@@ -24,13 +25,16 @@ ModulePin pin(int32_t index, int32_t kind, int32_t flags) {
     return made;
 }
 
-class GuiPinAnswersTest : public ::testing::Test, public GuiPinAnswers::Host {
+class GuiPinAnswersTest : public ::testing::Test,
+                          public PinStoreGuiOpcodes<GuiPinAnswersTest>,
+                          public GuiPinAnswers::Host {
 protected:
     GuiPinAnswersTest()
         : pins_{pin(level, SE_KIND_FLOAT, SE_PIN_GUI), pin(mode, SE_KIND_LIST, SE_PIN_GUI),
                 pin(on, SE_KIND_BOOL, SE_PIN_GUI),     pin(count, SE_KIND_INT, SE_PIN_GUI),
                 pin(name, SE_KIND_TEXT, SE_PIN_GUI),   pin(hidden, SE_KIND_FLOAT, 0)} {
         store_.reset(pins_, 64);
+        answerPinsWith(answers_);
     }
 
     void setByGui(int32_t index, const PinValue& value) override {
@@ -39,7 +43,7 @@ protected:
         store_[index] = value;
     }
     intptr_t call(int32_t opcode, int32_t index, intptr_t value = 0, void* pointer = nullptr, float opt = 0) {
-        return answers_.answer(opcode, index, value, pointer, opt);
+        return answerGuiOpcode(opcode, index, value, pointer, opt);
     }
     uint32_t bitsOf(int32_t index) {
         uint32_t bits = 0xDEADBEEF;
