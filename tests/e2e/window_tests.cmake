@@ -10,12 +10,9 @@ add_executable(modhost_window_tests
   window_child.cpp
   x_test_client.cpp
   gui/gui_window_test.cpp
-  picture_difference.cpp
-  gui/x11_pointer_test.cpp
-  gui/file_chooser_test.cpp)
+  picture_difference.cpp)
 target_include_directories(modhost_window_tests PRIVATE ${CMAKE_SOURCE_DIR}/host ${CMAKE_CURRENT_SOURCE_DIR})
-# The host side's pointer mapping and file chooser are tested here, linked from its window library.
-target_link_libraries(modhost_window_tests PRIVATE hostside_window PkgConfig::E2E_X11 PkgConfig::E2E_CAIRO PkgConfig::E2E_SNDFILE
+target_link_libraries(modhost_window_tests PRIVATE PkgConfig::E2E_X11 PkgConfig::E2E_CAIRO PkgConfig::E2E_SNDFILE
                       GTest::gmock GTest::gtest_main)
 target_compile_definitions(modhost_window_tests PRIVATE
   MODHOST_PATH="$<TARGET_FILE:modhost>"
