@@ -61,6 +61,13 @@ public:
     void process(int32_t offset, int32_t count);
     // Skips the module for [offset, offset + count): its outputs repeat their last values.
     void hold(int32_t offset, int32_t count);
+    // process(), or hold() while the module is suspended (block_split.h cuts a block at its changes).
+    void run(int32_t offset, int32_t count) {
+        if (suspended_)
+            hold(offset, count);
+        else
+            process(offset, count);
+    }
     // True after the module allowed suspension while no input streamed, until the next pin event.
     bool suspended() const { return suspended_; }
     // Called just before and just after the module's routine runs in process(), and around the host's

@@ -9,10 +9,7 @@ void renderSamples(HostInstance& audio, int64_t count, int32_t blockSize, WavWri
     std::vector<float> interleaved(static_cast<size_t>(blockSize) * outputs.size());
     for (int64_t done = 0; done < count;) {
         const auto frames = static_cast<int32_t>(std::min<int64_t>(count - done, blockSize));
-        if (audio.suspended())
-            audio.hold(0, frames);
-        else
-            audio.process(0, frames);
+        audio.run(0, frames);
         if (wav != nullptr) {
             for (size_t channel = 0; channel < outputs.size(); ++channel) {
                 const float* buffer = audio.buffer(outputs[channel]);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "block_split.h"
 #include "errors.h"
 
 namespace {
@@ -26,6 +27,17 @@ void applyChange(HostInstance& host, RenderPlan& plan, const TimedChange& change
     host.sendPinState(*change.pin, SE_STATE_ONE_OFF);
 }
 
+// The plan's --at changes from `next` on, as the block splitting takes them.
+struct PlannedChanges {
+    HostInstance& host;
+    RenderPlan& plan;
+    size_t next = 0;
+
+    bool pending() const { return next < plan.changes.size(); }
+    int64_t nextSample() const { return plan.changes[next].sample; }
+    void applyNext() { applyChange(host, plan, plan.changes[next++]); }
+};
+
 void readInputs(HostInstance& host, RenderPlan& plan, int32_t frames) {
     for (StreamedInput& input : plan.inputs) {
         if (!input.active) continue;
@@ -42,25 +54,12 @@ void runRenderLoop(HostInstance& host, RenderPlan& plan, int32_t blockSize, WavW
 
     const std::vector<int32_t>& outputs = host.audioOutputs();
     std::vector<float> interleaved(static_cast<size_t>(blockSize) * outputs.size());
-    size_t nextChange = 0;
+    PlannedChanges changes{host, plan};
     while (host.clock() < plan.length) {
         const int64_t blockStart = host.clock();
         const auto frames = static_cast<int32_t>(std::min<int64_t>(blockSize, plan.length - blockStart));
         readInputs(host, plan, frames);
-        // The block is split at every change so that the module sees it on exactly its sample.
-        for (int32_t offset = 0; offset < frames;) {
-            for (; nextChange < plan.changes.size() && plan.changes[nextChange].sample == host.clock();
-                 ++nextChange)
-                applyChange(host, plan, plan.changes[nextChange]);
-            int32_t end = frames;
-            if (nextChange < plan.changes.size() && plan.changes[nextChange].sample < blockStart + frames)
-                end = static_cast<int32_t>(plan.changes[nextChange].sample - blockStart);
-            if (host.suspended())
-                host.hold(offset, end - offset);
-            else
-                host.process(offset, end - offset);
-            offset = end;
-        }
+        runSplitAtChanges(host, frames, changes);
         for (size_t channel = 0; channel < outputs.size(); ++channel) {
             const float* buffer = host.buffer(outputs[channel]);
             for (int32_t i = 0; i < frames; ++i)
