@@ -61,10 +61,14 @@ public:
         if (pid_ <= 0) return;
         kill(pid_, SIGTERM);
         const auto until = Clock::now() + polite_;
-        while (waitpid(pid_, nullptr, WNOHANG) == 0 && Clock::now() < until)
+        bool ended = false;
+        while (!(ended = waitpid(pid_, nullptr, WNOHANG) != 0) && Clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
+        // (Once reaped, the number may be another process's.)
+        if (!ended) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
         pid_ = -1;
     }
     void politeFor(std::chrono::seconds polite) { polite_ = polite; }
