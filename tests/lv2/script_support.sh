@@ -13,21 +13,22 @@
 # made, the script reports that it is skipped and why, and exits 77.
 enter_private_shm() {
   [ "${SE_PRIVATE_SHM_PID:-}" = "$$" ] && return 0
-  local variant why=""
+  local variant out why=""
   local -a variants=()
   [ "$(id -u)" -eq 0 ] && variants+=("--mount --propagation private")
   variants+=("--user --map-root-user --mount --propagation private")
   local shm="mount -t tmpfs -o nosuid,nodev,mode=1777 tmpfs /dev/shm"
   for variant in "${variants[@]}"; do
     # shellcheck disable=SC2086  # the variant's options are words
-    if why=$(unshare $variant -- sh -c "$shm" 2>&1); then
+    if out=$(unshare $variant -- sh -c "$shm" 2>&1); then
       export SE_PRIVATE_SHM_PID=$$
       # shellcheck disable=SC2086
       exec unshare $variant -- sh -c "$shm && exec \"\$0\" \"\$@\"" "$@"
     fi
+    why+="${why:+; }unshare $variant: ${out:-failed}"
   done
   echo "SKIP: no mount namespace with a /dev/shm of its own for the test's JACK server (it needs root or" \
-    "unprivileged user namespaces): ${why:-unshare failed}"
+    "unprivileged user namespaces): $why"
   exit 77
 }
 
