@@ -20,8 +20,12 @@ done
 make_work_folder lv2take
 server="se-lv2-take-$$"
 export JACK_DEFAULT_SERVER=$server JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
-# GTK without a session bus or accessibility service, as on a CI machine.
+# GTK without a session bus or accessibility service, as on a CI machine, and with a home in the work
+# folder: its file chooser records every folder saved in recently-used.xbel there, not in the user's.
 export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache
+export XDG_DATA_HOME=$work/home/.local/share
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME"
 pids=()
 xvfb_pid="" jackd_pid=""
 # Processes of the test's own are ended politely, then for good (a GTK jalv with a dialog open stays).

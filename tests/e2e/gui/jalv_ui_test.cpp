@@ -110,6 +110,7 @@ protected:
                             "root or unprivileged user namespaces): "
                          << why;
         ModhostTest::SetUp();
+        std::filesystem::create_directories(path("home/.local/share"));
         server_ = std::make_unique<XvfbServer>();
         ASSERT_FALSE(server_->display().empty()) << server_->why();
         client_ = std::make_unique<XTestClient>(server_->display());
@@ -142,11 +143,20 @@ protected:
         return saved_;
     }
 
+    // Also a home in the test's folder: GTK's file chooser records every folder saved in
+    // recently-used.xbel there, not in the user's.
     std::vector<std::pair<std::string, std::string>> jackEnvironment() const {
         std::vector<std::pair<std::string, std::string>> environment = {
-            {"JACK_DEFAULT_SERVER", jackName_}, {"JACK_NO_AUDIO_RESERVATION", "1"},
-            {"JACK_NO_START_SERVER", "1"},      {"DISPLAY", server_->display()},
-            {"LV2_PATH", LV2_BUNDLES},          {"NO_AT_BRIDGE", "1"}};
+            {"JACK_DEFAULT_SERVER", jackName_},
+            {"JACK_NO_AUDIO_RESERVATION", "1"},
+            {"JACK_NO_START_SERVER", "1"},
+            {"DISPLAY", server_->display()},
+            {"LV2_PATH", LV2_BUNDLES},
+            {"NO_AT_BRIDGE", "1"},
+            {"HOME", path("home")},
+            {"XDG_CONFIG_HOME", path("home/.config")},
+            {"XDG_CACHE_HOME", path("home/.cache")},
+            {"XDG_DATA_HOME", path("home/.local/share")}};
         return environment;
     }
 
