@@ -162,6 +162,9 @@ private:
     BlockRateInputs rateInputs_;
     // X Out and Y Out have been announced (changing or constant) at least once.
     bool outputsAnnounced_ = false;
+    // X Out and Y Out were last announced changing: playback has made its start and runs. A cleared
+    // pattern sets lastMode to Playing for its stop without starting one.
+    bool outputsChanging_ = false;
     // The file name (without folders) of the last save when it failed, kept until the next File Name
     // event; empty after a successful one.
     std::string failedSaveName_;
