@@ -187,6 +187,34 @@ TEST_F(PatternFiles, ASaveRightAfterAReleaseOrALoadWritesTheTakeTheModuleHolds) 
     EXPECT_EQ(r.module().recordedLength, 8);
 }
 
+// The "save" a save dialog sends back may land on the sample of a release or a load, before the engine
+// has seen it: it writes the take the module holds, as the Save button does, and leaves the length to
+// the engine's own step.
+TEST_F(PatternFiles, ASaveMessageRightAfterAReleaseOrALoadWritesTheTakeTheModuleHolds) {
+    const std::vector<uint8_t> take = floatBytes({120, 0, 0, -0.0f, 442, -442, 884, -884, 1326, -1326});
+    const std::vector<uint8_t> loaded = floatBytes({60, 0, 1, 2, 3, 4, 5, 6});
+    writeBytes(folder.file("loaded.qvw"), loaded);
+    struct Case {
+        const char* what;
+        std::function<void()> before;
+        const std::vector<uint8_t>& expected;
+    };
+    const Case cases[] = {{"Record released", [&] { recordPointsAndRelease(4, record); }, take},
+                          {"Play released", [&] { recordPointsAndRelease(4, play); }, take},
+                          {"a file loaded", [&] { chooseFile(folder.file("loaded.qvw")); }, loaded}};
+    for (const Case& c : cases) {
+        c.before();
+        const std::string path = folder.file("message.qvw");
+        guiSave(r, path);
+        EXPECT_EQ(readBytes(path), c.expected) << c.what;
+        r.run(1);
+        EXPECT_EQ(4 * r.module().recordedLength + 8, static_cast<int32_t>(c.expected.size())) << c.what;
+        r.press(play);  // back to Idle for the next case, if playing
+        if (r.module().mode != Mode::Idle) r.press(play);
+        r.run(100);
+    }
+}
+
 TEST_F(PatternFiles, ALoadedFilePlaysFromStartAdjToEndAdj) {
     writeBytes(folder.file("three.qvw"), floatBytes({60, 0, 0, 0, 441, -441, 882, -882}));
     r.host.tempo = 60.0;
