@@ -99,4 +99,32 @@ TEST_F(SharedTable, ARebuildLeavesEveryEarlierTableAsItWas) {
     EXPECT_EQ(first->module().engine.table, earlier);
 }
 
+// Rates without end, as a long session of a host that changes its rate now and then: every lone instance
+// still gets a table of its own rate (a table nobody holds is rebuilt once every slot has been used),
+// and an instance with company shares the table of the one it finds.
+TEST_F(SharedTable, AfterManyRatesALoneInstanceStillGetsATableOfItsOwnRate) {
+    const auto ownTable = [](EnsembleHost& e, float rate) {
+        const ensemble::SineTable& table = *e.module().engine.table;
+        return table.samplesPerMs == rate * 0.001f && table.entries[2000] == e.module().engine.baseDelay;
+    };
+    auto holder = instance(8000.0f);
+    for (int32_t n = 0; n < 200; ++n) {
+        // A sole holder re-activated at a new rate, then, with company, another instance that shares.
+        const float rate = 9000.0f + 500.0f * static_cast<float>(n);
+        auto lone = std::move(holder);
+        lone->host.setRate(rate);
+        lone->host.activate();
+        ASSERT_TRUE(ownTable(*lone, rate)) << "re-activated at " << rate;
+        auto company = instance(22050.0f);
+        EXPECT_EQ(company->module().engine.table, lone->module().engine.table) << rate;
+        company.reset();
+        holder = std::move(lone);
+        // Gone, and a fresh instance at yet another rate.
+        holder.reset();
+        const float fresh = 8500.0f + 500.0f * static_cast<float>(n);
+        holder = instance(fresh);
+        ASSERT_TRUE(ownTable(*holder, fresh)) << "fresh at " << fresh;
+    }
+}
+
 }  // namespace
