@@ -506,6 +506,7 @@ TEST_F(PatternFiles, AFailedSaveReportsItsErrorAndKeepsThePreviousFile) {
         Step step;
         platform::FileError error;
         Message message;
+        bool inPlace = false;  // in a folder that takes no new file; the step fails once
     };
     const std::string path = folder.file("previous.qvw");
     const Case cases[] = {
@@ -519,13 +520,16 @@ TEST_F(PatternFiles, AFailedSaveReportsItsErrorAndKeepsThePreviousFile) {
         {Step::close, {Kind::other, 122}, errorMessage("122")},
         {Step::commit, {Kind::other, 18}, errorMessage("18")},
         {Step::write, {Kind::other, 4294967295u}, errorMessage("")},  // no room for its ten digits
+        {Step::length, {Kind::other, 27}, errorMessage("27"), true},  // beyond the file-size limit
+        {Step::write, {Kind::other, 5}, errorMessage("5"), true},
+        {Step::flush, {Kind::other, 5}, errorMessage("5"), true},
     };
     recordPoints(3);
     const std::vector<float> recorded(r.module().pattern.get(), r.module().pattern.get() + 8);
     const std::vector<uint8_t> previous = floatBytes({100, 0, 7, 7});
     for (const Case& c : cases) {
         writeBytes(path, previous);
-        FailingFiles files(c.step, c.error);
+        FailingFiles files(c.step, c.error, c.inPlace, c.inPlace ? 1 : -1);
         r.module().useFiles(files);
         r.host.clearCalls();
         guiSave(r, path);
