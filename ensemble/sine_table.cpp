@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "se_nearest_rounding.h"
+
 namespace ensemble {
 
 namespace {
@@ -115,6 +117,9 @@ uint32_t claimTableFor(float samplesPerMs) {
 }  // namespace
 
 void buildSineTable(SineTable& table, float samplesPerMs) {
+    // Later instances at this rate take the table as it is: it is built under round-to-nearest whatever
+    // mode the activating host thread runs under.
+    const SENearestRounding nearest;
     const float step = tablePeriodRadians / tablePeriod;
     // The angle of entry k is k * step exactly: in double precision the running sum of a float step
     // over 8001 entries never rounds. The entry is rounded to float once, at the end.

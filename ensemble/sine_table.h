@@ -15,7 +15,8 @@ struct SineTable {
     float peak = 0.0f;
 };
 
-// Fills the entries for `samplesPerMs`: entry k = sin(k * step) * samplesPerMs * 0.5.
+// Fills the entries for `samplesPerMs`: entry k = sin(k * step) * samplesPerMs * 0.5, rounded to
+// nearest whatever rounding mode the caller runs under (which it keeps).
 void buildSineTable(SineTable& table, float samplesPerMs);
 
 // [activate, any thread] Counts an activating instance (once, however often it is activated) and

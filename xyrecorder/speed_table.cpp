@@ -1,8 +1,9 @@
 // The process-wide speed table, filled once while the library loads.
 #include "speed_table.h"
 
-#include <cfenv>
 #include <cmath>
+
+#include "se_nearest_rounding.h"
 
 namespace speed_table {
 namespace {
@@ -26,15 +27,13 @@ const Table table = fill();
 void computeEntries(float* values) {
     // The powers and their rounding to float follow the rounding mode: the loader's thread may run under
     // a host's directed mode, and the table lasts for the library's life.
-    const int callersMode = std::fegetround();
-    std::fesetround(FE_TONEAREST);
+    const SENearestRounding nearest;
     // e_k = k * 10/256, accumulated in single precision; each step of 0.0390625 is exact.
     float exponent = 0.0f;
     for (int32_t k = 0; k < entryCount; ++k) {
         values[k] = static_cast<float>(std::pow(std::pow(2.0, 0.5), static_cast<double>(exponent - 5.0f)));
         exponent += 0.0390625f;
     }
-    std::fesetround(callersMode);
 }
 
 float entry(int32_t index) {

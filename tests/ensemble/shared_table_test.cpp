@@ -2,6 +2,8 @@
 // instances whatever their rate, and the holder count kept balanced by destruction and re-activation.
 #include <gtest/gtest.h>
 
+#include <cfenv>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -124,6 +126,22 @@ TEST_F(SharedTable, AfterManyRatesALoneInstanceStillGetsATableOfItsOwnRate) {
         const float fresh = 8500.0f + 500.0f * static_cast<float>(n);
         holder = instance(fresh);
         ASSERT_TRUE(ownTable(*holder, fresh)) << "fresh at " << fresh;
+    }
+}
+
+// A table lasts for the library's life and later instances at its rate take it, so it must not carry
+// the rounding mode of the thread that happened to build it; that thread keeps its mode.
+TEST(SineTableBuild, RoundsToNearestUnderAnyRoundingMode) {
+    const auto nearest = std::make_unique<ensemble::SineTable>();
+    ensemble::buildSineTable(*nearest, 44.1f);
+    for (const int mode : {FE_TOWARDZERO, FE_DOWNWARD, FE_UPWARD}) {
+        const auto built = std::make_unique<ensemble::SineTable>();
+        ASSERT_EQ(std::fesetround(mode), 0);
+        ensemble::buildSineTable(*built, 44.1f);
+        const int after = std::fegetround();
+        std::fesetround(FE_TONEAREST);
+        EXPECT_EQ(after, mode);
+        EXPECT_EQ(std::memcmp(built.get(), nearest.get(), sizeof(ensemble::SineTable)), 0) << "mode " << mode;
     }
 }
 
