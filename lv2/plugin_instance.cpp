@@ -139,7 +139,7 @@ void PluginInstance::activate() {
     startEventsDue_ = true;
     suspended_ = false;
     suspendAllowed_ = false;
-    notesHeld_ = 0;
+    heldKeys_.clear();  // a key held over a pause gets no note off that counts
     for (AudioBuffer& buffer : audio_) buffer.watch.reset();
 }
 

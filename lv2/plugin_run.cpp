@@ -126,21 +126,28 @@ void PluginInstance::fillInputs(uint32_t start, uint32_t length) {
         else
             std::fill_n(samples, length, 0.0f);
         if (!buffer.midiGate) continue;
-        // MIDI notes hold the gate open from the note on to the last note off, over the Gate input's signal.
-        int32_t held = notesHeld_;
+        // MIDI keys hold the gate open while any is down, over the Gate input's signal.
         uint32_t at = 0;
         for (size_t e = 0; e < eventCount_; ++e) {
             const TimedEvent& event = events_[e];
             if (event.kind != TimedEvent::Kind::note || event.frame < start) continue;
             if (event.frame >= start + length) break;
+            const bool open = heldKeys_.any();
             for (; at < event.frame - start; ++at)
-                if (held > 0) samples[at] = 1.0f;
-            held = notesAfter(held, event.number);
+                if (open) samples[at] = 1.0f;
+            applyNote(event);
         }
-        for (; at < length; ++at)
-            if (held > 0) samples[at] = 1.0f;
-        notesHeld_ = held;
+        if (heldKeys_.any()) std::fill(samples + at, samples + length, 1.0f);
     }
+}
+
+void PluginInstance::applyNote(const TimedEvent& event) {
+    if (event.number == noteOn)
+        heldKeys_.press(event.id);
+    else if (event.number == noteOff)
+        heldKeys_.release(event.id);
+    else
+        heldKeys_.clear();
 }
 
 void PluginInstance::sendPinValue(const ModulePin& pin, const PinValue& value) {

@@ -98,6 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
         HeldEvents{"NoteOnAsNoteOff", oneNote, {{100, {0x90, 60, 0}}}, {}, 0.0f},
         HeldEvents{"NoteOn", {}, {{100, {0x90, 60, 100}}}, {}, 0.6f},
         HeldEvents{"OneOfTwoNotesOff", twoNotes, {{50, {0x80, 60, 0}}}, {}, 0.6f},
+        HeldEvents{"NoteOffOfAnotherKey", oneNote, {{50, {0x81, 60, 0}}}, {}, 0.6f},
         HeldEvents{"AllNotesOff", twoNotes, {{50, {0xB0, 123, 0}}}, {}, 0.0f},
         // Off and on again inside the held run: the gate ends open, with no new attack.
         HeldEvents{"OffThenOn", oneNote, {{50, {0x80, 60, 0}}, {120, {0x90, 62, 90}}}, {}, 0.6f},
