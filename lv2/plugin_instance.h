@@ -38,6 +38,7 @@ enum Problem : uint32_t {
     problemUnconnected = 1u << 6,
     problemHeldMessages = 1u << 7,
     problemNotifyTooSmall = 1u << 8,
+    problemOutOfRange = 1u << 9,
 };
 
 class PluginInstance {
@@ -206,6 +207,11 @@ private:
     std::atomic<uint32_t> problems_{0};
     std::atomic<int32_t> unconnectedPort_{-1};  // the first port run found unconnected
     std::atomic<uint32_t> heldMessagesDropped_{0};
+    // The first parameter set in run with a number that did not fit its pin, for the log.
+    std::atomic<int32_t> unfitPin_{-1};
+    std::atomic<double> unfitNumber_{0.0};
+    std::atomic<double> unfitTaken_{0.0};
+    std::atomic<bool> unfitRefused_{false};
 
     // What held runs leave for the next run, in room made when the instance is built.
     PinStore heldValues_;           // by declaration index: the last patch:Set of each parameter ...

@@ -293,8 +293,22 @@ void PluginInstance::applyEvent(const TimedEvent& event) {
 }
 
 bool PluginInstance::takeSetValue(const TimedEvent& event, PinValue& value) {
-    if (pins_[static_cast<size_t>(event.pin)].kind != SE_KIND_TEXT) {
-        value.number = event.number;
+    const ModulePin& pin = pins_[static_cast<size_t>(event.pin)];
+    if (pin.kind != SE_KIND_TEXT) {
+        double number = value.number;
+        const PinStore::Fit fit =
+            PinStore::fitNumber(pin, layout_.ranges[static_cast<size_t>(event.pin)], event.number, number);
+        if (fit != PinStore::Fit::inRange) {
+            int32_t none = -1;
+            if (unfitPin_.compare_exchange_strong(none, event.pin, std::memory_order_relaxed)) {
+                unfitNumber_.store(event.number, std::memory_order_relaxed);
+                unfitTaken_.store(number, std::memory_order_relaxed);
+                unfitRefused_.store(fit == PinStore::Fit::refused, std::memory_order_relaxed);
+            }
+            problems_.fetch_or(problemOutOfRange, std::memory_order_relaxed);
+        }
+        if (fit == PinStore::Fit::refused) return false;
+        value.number = number;
         return true;
     }
     if (event.size > value.text.capacity()) {

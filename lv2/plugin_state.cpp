@@ -99,14 +99,26 @@ LV2_State_Status PluginInstance::restore(LV2_State_Retrieve_Function retrieve, L
                 }
             }
             value.text = text;
-        } else if (type == uris_.atomFloat && size == sizeof(float)) {
-            float number;
-            std::memcpy(&number, data, sizeof number);
-            value.number = number;
-        } else if (type == uris_.atomInt && size == sizeof(int32_t)) {
-            int32_t number;
-            std::memcpy(&number, data, sizeof number);
-            value.number = number;
+        } else if ((type == uris_.atomFloat && size == sizeof(float)) ||
+                   (type == uris_.atomInt && size == sizeof(int32_t))) {
+            double number;
+            if (type == uris_.atomFloat) {
+                float f;
+                std::memcpy(&f, data, sizeof f);
+                number = f;
+            } else {
+                int32_t i;
+                std::memcpy(&i, data, sizeof i);
+                number = i;
+            }
+            const NumberRange& range = layout_.ranges[static_cast<size_t>(pin.index)];
+            double taken = value.number;
+            const PinStore::Fit fit = PinStore::fitNumber(pin, range, number, taken);
+            if (fit != PinStore::Fit::inRange)
+                log(uris_.logWarning,
+                    "the state value " + PinStore::fitReport(name, range, fit, number, taken));
+            if (fit == PinStore::Fit::refused) continue;
+            value.number = taken;
         } else {
             log(uris_.logWarning,
                 "the state value '" + name + "' has the wrong type or size; it was ignored");

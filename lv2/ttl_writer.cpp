@@ -177,7 +177,16 @@ BundleTexts writeBundle(const std::string& moduleName, const std::string& about,
         if (layout.routes[static_cast<size_t>(pin.index)] != PinRoute::state) continue;
         out << pinUri(profile, layout, pin.index) << "\n    a "
             << (isParameter(pin, layout) ? "lv2:Parameter" : "rdf:Property") << " ;\n    rdfs:label "
-            << quoted(pin.name) << " ;\n    rdfs:range " << parameterRange(profile, pin) << " .\n\n";
+            << quoted(pin.name) << " ;\n    rdfs:range " << parameterRange(profile, pin);
+        // A declared range, which the plug-in clamps values into, for a host's generic UI.
+        const NumberRange& range = layout.ranges[static_cast<size_t>(pin.index)];
+        if (range.declared && pin.kind == SE_KIND_FLOAT)
+            out << " ;\n    lv2:minimum " << number(static_cast<float>(range.minimum)) << " ;\n    lv2:maximum "
+                << number(static_cast<float>(range.maximum));
+        else if (range.declared)
+            out << " ;\n    lv2:minimum " << static_cast<int64_t>(range.minimum) << " ;\n    lv2:maximum "
+                << static_cast<int64_t>(range.maximum);
+        out << " .\n\n";
     }
     out << "<" << profile.uri << "#stateVersion>\n    a rdf:Property ;\n    rdfs:label \"State version\" ;\n"
         << "    rdfs:range atom:Int .\n\n";
