@@ -8,23 +8,14 @@
 #include <sstream>
 #include <string>
 
+#include "miravent_fixture.h"
 #include "session.h"
 #include "temp_folder_test.h"
 
 namespace {
 
-const char* uri = "https://morvane.example/lv2/miravent";
-
-std::string key(const char* name) {
-    return std::string(uri) + "#" + name;
-}
-
-std::string fileBytes(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using miravent::key;
+using miravent::uri;
 
 class MiraventFiles : public TempFolderTest {
 protected:
