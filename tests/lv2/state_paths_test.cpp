@@ -154,4 +154,33 @@ TEST_F(StatePaths, FileLinkedIntoTheFolderIsReadAndSaved) {
     EXPECT_EQ(fileBytes(chosen), host->saveState().at(key("data")).second) << host->logText();
 }
 
+// A file the session may read that gives no take (empty, or a read that fails with an I/O error) is
+// logged and leaves the take the instance holds, named by a state or chosen while running.
+TEST_F(StatePaths, EmptyOrUnreadableFileKeepsTheTake) {
+    writeFile(session_ + "/empty.qvw", "");
+    // Reading this process's memory from address 0 fails with EIO.
+    ASSERT_EQ(symlink("/proc/self/mem", (session_ + "/failing.qvw").c_str()), 0);
+    const struct {
+        const char* file;
+        const char* reason;
+    } files[] = {{"empty.qvw", "it is empty"}, {"failing.qvw", "Input/output error"}};
+    for (const auto& f : files) {
+        const std::string path = session_ + "/" + f.file;
+        const std::string logged = "cannot read the file '" + path + "': " + f.reason;
+        writeState("<" + std::string(f.file) + ">");
+        const auto host = restored();
+        EXPECT_NE(host->logText().find(logged), std::string::npos) << host->logText();
+        EXPECT_EQ(host->saveState().at(key("data")).second, take_) << f.file;
+
+        LilvHost running(uri, {});
+        ASSERT_EQ(running.restoreState(held_), LV2_STATE_SUCCESS);
+        running.addPatchSet(0, key("file_name"), path, true);
+        running.run(64, {});
+        running.runWorker();
+        running.run(64, {});
+        EXPECT_NE(running.logText().find(logged), std::string::npos) << running.logText();
+        EXPECT_EQ(running.saveState().at(key("data")).second, take_) << f.file;
+    }
+}
+
 }  // namespace
