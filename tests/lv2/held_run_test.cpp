@@ -110,4 +110,20 @@ INSTANTIATE_TEST_SUITE_P(
                    0.2f}),
     [](const ::testing::TestParamInfo<HeldEvents>& info) { return std::string(info.param.name); });
 
+// A parameter set in a held run acts once, on the next run: a value the user sets after it stays.
+TEST(HeldRunSet, ActsOnceAndALaterValueStays) {
+    LilvHost host(korvelle::uri, {});
+    ASSERT_TRUE(host.ready());
+    ASSERT_EQ(host.restoreState(korvelle::shapeState()), LV2_STATE_SUCCESS);
+    host.run(runLength, {});
+    host.addPatchSetInt(10, korvelle::key("sustain_seg"), 1);
+    host.saveStateWhile(korvelle::key("nodes"), [&] { host.run(runLength, {}); });
+    host.run(runLength, {});
+    host.addPatchSetInt(20, korvelle::key("sustain_seg"), 3);
+    for (int i = 0; i < 4; ++i) host.run(runLength, {});
+    const std::string held = host.saveState().at(korvelle::key("sustain_seg")).second;
+    EXPECT_EQ(held, korvelle::integer(3));
+    EXPECT_EQ(host.allocations(), 0u);
+}
+
 }  // namespace

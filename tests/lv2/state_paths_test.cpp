@@ -183,4 +183,28 @@ TEST_F(StatePaths, EmptyOrUnreadableFileKeepsTheTake) {
     }
 }
 
+// The module takes a file name into 300 bytes, the NUL included: a name of 299 characters is read, one
+// of 300 is answered as no name (cut, it would name the first file here) and the take stays.
+TEST_F(StatePaths, FileNameThatFillsTheModulesBufferIsNotCut) {
+    constexpr size_t room = 300;
+    std::string deep = folder_;
+    while (deep.size() + 100 < room) {
+        deep += "/" + std::string(60, 'd');
+        ASSERT_EQ(std::system(("mkdir -p '" + deep + "'").c_str()), 0);
+    }
+    const std::string fits = deep + "/" + std::string(room - 1 - deep.size() - 1, 'f');
+    ASSERT_EQ(fits.size(), room - 1);
+    writeFile(fits, other_);
+    writeFile(fits + "x", other_);
+    for (const auto& [path, read] : {std::pair{fits, true}, std::pair{fits + "x", false}}) {
+        LilvHost host(uri, {});
+        ASSERT_EQ(host.restoreState(held_), LV2_STATE_SUCCESS);
+        host.addPatchSet(0, key("file_name"), path, true);
+        host.run(64, {});
+        host.runWorker();
+        host.run(64, {});
+        EXPECT_EQ(host.saveState().at(key("data")).second == other_, read) << path.size() << " characters";
+    }
+}
+
 }  // namespace
