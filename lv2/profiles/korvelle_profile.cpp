@@ -32,6 +32,8 @@ const ModuleProfile& moduleProfile() {
     static const ModuleProfile profile = [] {
         ModuleProfile p;
         p.uri = "https://quorvanta.example/lv2/korvelle";
+        p.maintainer = {"Quorvanta LV2", "lv2@quorvanta.example", "https://quorvanta.example/lv2/",
+                        "https://quorvanta.example/lv2/license"};
         p.pluginClass = "EnvelopePlugin";
         p.binary = "korvelle_lv2";
         p.eventPorts = true;
