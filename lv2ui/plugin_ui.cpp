@@ -88,6 +88,7 @@ bool PluginUi::build(LV2UI_Write_Function write, LV2UI_Controller controller,
     keys_.assign(pins_.size(), 0);
     awaited_.assign(pins_.size(), false);
     texts_.resize(pins_.size());
+    unechoed_.resize(pins_.size());
     for (const ModulePin& pin : pins_) {
         const auto at = static_cast<size_t>(pin.index);
         if (layout_.routes[at] != PinRoute::state) continue;
@@ -133,7 +134,25 @@ int PluginUi::idle() {
     return window_->alive() ? 0 : 1;
 }
 
+bool PluginUi::isOwnEcho(int32_t pin, const PinValue& value) {
+    std::deque<SentValue>& sent = unechoed_[static_cast<size_t>(pin)];
+    const auto now = std::chrono::steady_clock::now();
+    while (!sent.empty() && now - sent.front().at > echoWait) sent.pop_front();
+    // A plug-in may echo only the last of several values it took in one run: the ones before it are
+    // answered too.
+    for (auto it = sent.begin(); it != sent.end(); ++it) {
+        if (it->value.number != value.number || it->value.text != value.text) continue;
+        sent.erase(sent.begin(), it + 1);
+        return true;
+    }
+    sent.clear();  // a value the UI never sent: the host's, and the echoes before it are out of date
+    return false;
+}
+
 void PluginUi::received(int32_t pin, const PinValue& value) {
+    // An echo of a value the UI sent is not a change: during a drag the UI has moved on since, and
+    // taking the echo would put the editor back onto an older shape.
+    if (opened_ && isOwnEcho(pin, value)) return;
     PinValue& stored = store_[pin];
     const bool changed = stored.number != value.number || stored.text != value.text;
     stored = value;

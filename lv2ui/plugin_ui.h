@@ -10,6 +10,7 @@
 #include <lv2/urid/urid.h>
 
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,6 +58,9 @@ private:
     void sendMessage(uint32_t id, const void* data, uint32_t size);
     void requestState();
     void received(int32_t pin, const lv2adapter::PinValue& value);
+    // Whether `value` is the plug-in's echo of a value this UI sent for `pin` (and then forgets it and
+    // the ones sent before it), rather than a change made elsewhere.
+    bool isOwnEcho(int32_t pin, const lv2adapter::PinValue& value);
     void openEditorWhenReady();
     // The strip of buttons under the panel: the GUI object's button pins (Load, Save), which a host's
     // panel would show beside the editor. Returns the button at (x, y), or -1.
@@ -83,6 +87,17 @@ private:
     std::vector<LV2_URID> keys_;      // by declaration index: the state pin's property
     std::vector<bool> awaited_;       // state pins whose value the plug-in has not announced yet
     std::vector<std::string> texts_;  // GetPinText answers, kept until the next one for the pin
+    // The values this UI sent for each pin that the plug-in has not echoed yet, oldest first. One whose
+    // echo has not come after echoWait is forgotten (a host that does not echo), so that a value the host
+    // sets later is taken even when it equals it; echoes come a few host cycles late. A drag sends one
+    // value per move; at most maxUnechoed wait per pin.
+    static constexpr std::chrono::seconds echoWait{2};
+    static constexpr size_t maxUnechoed = 256;
+    struct SentValue {
+        lv2adapter::PinValue value;
+        std::chrono::steady_clock::time_point at;
+    };
+    std::vector<std::deque<SentValue>> unechoed_;
     std::vector<uint8_t> atomBuffer_;
     float sampleRate_ = 0.0f;  // the host's, for the editor's rate message; 0: none given
 

@@ -36,6 +36,7 @@ using ::testing::HasSubstr;
 
 const char* const pluginUri = "https://quorvanta.example/lv2/korvelle";
 constexpr uint32_t controlPort = 6;
+constexpr uint32_t notifyPort = 7;
 constexpr int buttonStrip = 18;  // the Load and Save buttons under the panel
 
 struct StatePin {
@@ -106,11 +107,16 @@ public:
     int idle(int calls = 10) {
         int answer = 0;
         for (int i = 0; i < calls; ++i) {
+            ++cycle_;
+            deliverEchoes();
             answer = idle_->idle(ui_);
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return answer;
     }
+    // From now on the plug-in's side echoes every value the UI writes, as a plug-in announces what it
+    // took: passed back `calls` idle calls after the one in which the UI wrote it.
+    void echoAfter(int calls) { echoLatency_ = calls; }
     void control(uint32_t port, float value) { descriptor_->port_event(ui_, port, sizeof value, 0, &value); }
     // The plug-in's announcement of a state pin, as its notify port carries it.
     void announce(const StatePin& pin) {
@@ -131,7 +137,7 @@ public:
             lv2_atom_forge_int(&forge, std::stoi(pin.value));
         lv2_atom_forge_pop(&forge, &frame);
         const auto* atom = reinterpret_cast<const LV2_Atom*>(buffer);
-        descriptor_->port_event(ui_, 7, static_cast<uint32_t>(sizeof(LV2_Atom) + atom->size),
+        descriptor_->port_event(ui_, notifyPort, static_cast<uint32_t>(sizeof(LV2_Atom) + atom->size),
                                 map(LV2_ATOM__eventTransfer), atom);
     }
 
@@ -165,9 +171,31 @@ private:
         static_cast<UiHost*>(handle)->resizedTo_ = {width, height};
         return 0;
     }
+    struct Echo {
+        int due;
+        uint32_t port, format;
+        std::vector<uint8_t> bytes;
+    };
+    void deliverEchoes() {
+        while (!echoes_.empty() && echoes_.front().due <= cycle_) {
+            const Echo echo = echoes_.front();
+            echoes_.erase(echoes_.begin());
+            descriptor_->port_event(ui_, echo.port, static_cast<uint32_t>(echo.bytes.size()), echo.format,
+                                    echo.bytes.data());
+        }
+    }
     static void written(LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t format,
                         const void* buffer) {
         auto& host = *static_cast<UiHost*>(controller);
+        if (host.echoLatency_ > 0) {
+            const auto* bytes = static_cast<const uint8_t*>(buffer);
+            // Control ports come back on themselves, state sets as the notify port's announcements.
+            const bool set = format != 0 && static_cast<const LV2_Atom_Object*>(buffer)->body.otype ==
+                                                host.map(LV2_PATCH__Set);
+            if (format == 0 || set)
+                host.echoes_.push_back({host.cycle_ + host.echoLatency_, format == 0 ? port : notifyPort,
+                                        format, std::vector<uint8_t>(bytes, bytes + size)});
+        }
         if (port != controlPort || format != host.map(LV2_ATOM__eventTransfer) || size < sizeof(LV2_Atom))
             return;
         const auto* object = static_cast<const LV2_Atom_Object*>(buffer);
@@ -199,6 +227,9 @@ private:
     mutable std::map<LV2_URID, std::string> names_;
     std::vector<std::tuple<LV2_URID, std::string, std::string>> sent_;
     std::pair<int, int> resizedTo_{0, 0};
+    int echoLatency_ = 0;
+    int cycle_ = 0;
+    std::vector<Echo> echoes_;
 };
 
 // The UI's text left fontconfig's caches behind in this process, as in any host; they go at the end.
@@ -307,6 +338,38 @@ TEST_F(Lv2UiTest, TheEditorOpensOnTheAnnouncedStateAndADragSendsWhatModhostPrint
     EXPECT_EQ(pictureDifference(opened, 400, readPng(path("opened.png"))), "");
     EXPECT_EQ(pictureDifference(dragged, 400, readPng(path("dragged.png"))), "");
     EXPECT_EQ(pictureDifference(reopened, 400, readPng(path("dragged.png"))), "");
+}
+
+// A plug-in echoes what the UI sets a host cycle late, by then the drag has moved on: the UI takes the
+// echoes of its own values for what they are, and a long drag ends where modhost's ends.
+TEST_F(Lv2UiTest, EchoesOfItsOwnValuesDoNotHoldBackALongDrag) {
+    const unsigned long parent = client_->createWindow(500, 300);
+    const std::vector<StatePin> session = adsrSession();
+    auto host = openUi(parent, session);
+    ASSERT_NE(host, nullptr);
+    host->echoAfter(2);
+    // Node 2 at (84, 80) dragged over 150 moves of a pixel or two, one host idle call per move.
+    std::string script = "down 84 80 left\n";
+    const XTestClient::Geometry at = client_->geometry(host->window());
+    client_->movePointer(at.x + 84, at.y + 80);
+    client_->button(Button1, true);
+    host->idle(1);
+    int x = 84, y = 80;
+    for (int move = 1; move <= 150; ++move) {
+        x += move % 2;
+        y -= move % 3 == 0 ? 1 : 0;
+        client_->movePointer(at.x + x, at.y + y);
+        host->idle(1);
+        script += "move " + std::to_string(x) + " " + std::to_string(y) + " left\n";
+    }
+    client_->button(Button1, false);
+    host->idle();
+    script += "up " + std::to_string(x) + " " + std::to_string(y) + "\nprint nodes\nprint EnvParams\n";
+    const std::map<std::string, std::string> sent = host->sentTexts();
+    host->close();
+    const std::string printed = restoredInModhost(session, script);
+    ASSERT_EQ(sent.count("nodes"), 1u);
+    EXPECT_EQ("nodes=" + sent.at("nodes") + "\nEnvParams=" + sent.at("envparams") + "\n", printed);
 }
 
 // The Load button under the panel runs the editor's load through the desktop's file chooser (a stand-in
