@@ -118,6 +118,7 @@ bool PluginUi::build(LV2UI_Write_Function write, LV2UI_Controller controller,
 }
 
 PluginUi::~PluginUi() {
+    chooser_.reset();  // a chooser still open is ended with the UI
     if (gui_ != nullptr) gui_->guiDispatch(gui_, SE_GUI_EV_DISPOSE, 0, 0, nullptr, 0);
     window_.reset();
     display_.reset();
@@ -126,6 +127,7 @@ PluginUi::~PluginUi() {
 int PluginUi::idle() {
     if (closed_ || window_ == nullptr || !window_->alive()) return 1;
     window_->handleEvents();
+    watchChooser();
     if (!opened_ && notice_.empty() && std::chrono::steady_clock::now() - waitingSince_ > stateWait) {
         notice_ =
             "The plug-in has not sent its settings; the editor stays closed so that none is overwritten.";
@@ -262,11 +264,14 @@ int32_t PluginUi::buttonAt(int32_t x, int32_t y) const {
 
 void PluginUi::press(int32_t pin) {
     // A button's press and release, as a host's panel sends them: the editor acts on the release.
+    const int32_t outer = pressing_;
+    pressing_ = pin;
     PinValue value = store_[pin];
     value.number = 1;
     setByGui(pin, value);
     value.number = 0;
     setByGui(pin, value);
+    pressing_ = outer;
 }
 
 void PluginUi::setByGui(int32_t pin, const PinValue& value) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "file_chooser.h"
 #include "module_pins.h"
 #include "panel_window.h"
 #include "pin_store.h"
@@ -47,6 +48,10 @@ private:
                              float opt);
     intptr_t answer(int32_t opcode, int32_t index, intptr_t value, void* pointer, float opt);
     intptr_t fileDialog(bool save, void* record);
+    // The chooser's answer copied into the dialog's buffers; 0 when it does not fit them.
+    intptr_t answerDialog(SEFileDialog& dialog, const std::string& path);
+    // Called from idle: reads what the open chooser wrote and, once it has answered, runs its answer.
+    void watchChooser();
     const lv2adapter::ModulePin* guiPin(int32_t index) const;
     void setByGui(int32_t pin, const lv2adapter::PinValue& value);
     void report(int32_t pin);
@@ -111,6 +116,15 @@ private:
     int depth_ = 0;
     uint32_t lastDialogError_ = 0;
     std::string notice_;  // a message drawn over the panel until the next press
+    // The file chooser runs beside the host's loop. The editor's dialog call answers at once as
+    // cancelled (which changes nothing in the editor); when the user has chosen, the button that asked
+    // (choiceButton_) is pressed again and its dialog call finds the answer waiting in choice_.
+    std::unique_ptr<SystemFileChooser> chooser_;
+    bool chooserSaves_ = false;
+    int32_t pressing_ = -1;      // the button pin whose press is running, -1 none
+    int32_t choiceButton_ = -1;  // the button to press again with the chooser's answer
+    std::optional<std::string> choice_;
+    bool choiceSaves_ = false;
     std::chrono::steady_clock::time_point waitingSince_;
     bool closed_ = false;
 

@@ -55,5 +55,6 @@ else()
 endif()
 add_dependencies(lv2_ui_tests modhost Korvelle korvelle_ui korvelle_lv2)
 # jalv under JACK runs one at a time with the other hosts under JACK (tests/lv2).
-gtest_discover_tests(lv2_ui_tests TEST_FILTER "-JalvUiTest.*" PROPERTIES LABELS "x11;lv2")
-gtest_discover_tests(lv2_ui_tests TEST_FILTER "JalvUiTest.*" PROPERTIES RESOURCE_LOCK jack_hosts LABELS "x11;lv2")
+gtest_discover_tests(lv2_ui_tests TEST_FILTER "-JalvUiTest.*" PROPERTIES LABELS "x11;lv2" TIMEOUT 120)
+gtest_discover_tests(lv2_ui_tests TEST_FILTER "JalvUiTest.*" PROPERTIES RESOURCE_LOCK jack_hosts LABELS "x11;lv2"
+                     TIMEOUT 180)

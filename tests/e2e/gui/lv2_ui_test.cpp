@@ -14,6 +14,8 @@
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
 
+#include <signal.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -403,6 +405,52 @@ TEST_F(Lv2UiTest, TheLoadButtonOpensTheDesktopChooser) {
             EXPECT_EQ(sent.count("nodes"), 0u) << "nothing was loaded";
         }
     }
+}
+
+// The chooser runs beside the host's loop: idle calls return while it is open, the panel takes no input
+// meanwhile, the answer is loaded once it comes, and a UI closed with a chooser open ends it.
+TEST_F(Lv2UiTest, TheChooserLeavesTheHostsLoopRunning) {
+    std::ofstream(path("save.txt")) << "pin nodes=(0,0)(0.2,10)(3,5)(6,0)(7,0)(8,0)(9,0)(10,0)(11,0)\n"
+                                       "dialog shape.qv8\npin Save=1\npin Save=0\n";
+    ASSERT_EQ(run({"gui", KORVELLE_PATH, "--script", "save.txt"}).status, 0);
+    std::ofstream(path("load.txt")) << "dialog shape.qv8\npin Load=1\npin Load=0\nprint nodes\n";
+    const ModhostResult loaded = run({"gui", KORVELLE_PATH, "--script", "load.txt"});
+    ASSERT_EQ(loaded.status, 0) << loaded.err;
+    // A stand-in zenity that answers only once the test says so (or gives up after 10 s, cancelled).
+    std::filesystem::create_directory(path("bin"));
+    std::ofstream(path("bin/zenity")) << "#!/bin/sh\necho $$ > '" << path("asked") << "'\nn=0\n"
+                                      << "while [ ! -e '" << path("go") << "' ]; do\n"
+                                      << "  n=$((n+1)); [ $n -gt 200 ] && exit 1; sleep 0.05\ndone\n"
+                                      << "printf '%s\\n' '" << path("shape.qv8") << "'\n";
+    std::filesystem::permissions(path("bin/zenity"), std::filesystem::perms::owner_all);
+    const std::string oldPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    setenv("PATH", (path("bin") + ":" + oldPath).c_str(), 1);  // the stand-in first; sleep from the rest
+    const unsigned long parent = client_->createWindow(500, 300);
+    auto host = openUi(parent, adsrSession());
+    ASSERT_NE(host, nullptr);
+    drag(host->window(), {{20, 200 + buttonStrip / 2}});  // Load
+    host->idle();
+    EXPECT_TRUE(std::filesystem::exists(path("asked"))) << "the chooser did not open";
+    EXPECT_EQ(host->sentTexts().count("nodes"), 0u) << "the idle calls waited for the chooser's answer";
+    drag(host->window(), {{84, 80}, {101, 52}});  // node 2, while the chooser is open
+    host->idle();
+    EXPECT_EQ(host->sentTexts().count("nodes"), 0u) << "the panel took input under the chooser";
+    std::ofstream(path("go")).close();
+    for (int call = 0; call < 400 && host->sentTexts().count("nodes") == 0; ++call) host->idle(1);
+    ASSERT_EQ(host->sentTexts().count("nodes"), 1u);
+    EXPECT_EQ("nodes=" + host->sentTexts().at("nodes") + "\n", loaded.out);
+
+    // Closed with a chooser open: the chooser goes with the UI.
+    std::filesystem::remove(path("go"));
+    std::filesystem::remove(path("asked"));
+    drag(host->window(), {{20, 200 + buttonStrip / 2}});
+    for (int call = 0; call < 400 && !std::filesystem::exists(path("asked")); ++call) host->idle(1);
+    setenv("PATH", oldPath.c_str(), 1);
+    pid_t chooser = 0;
+    std::ifstream(path("asked")) >> chooser;
+    ASSERT_GT(chooser, 0);
+    host->close();
+    EXPECT_NE(kill(chooser, 0), 0) << "the chooser outlived the UI";
 }
 
 // A host that destroys its window before it lets the UI go: the UI asks to be closed on its next idle

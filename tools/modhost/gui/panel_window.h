@@ -60,12 +60,15 @@ public:
     // picture on exposes and takes no input: the object must not be entered again. Waits so until
     // `answered` returns true, calling it whenever `descriptor` is readable.
     void waitModally(int descriptor, const std::function<bool()>& answered);
+    // The same without waiting, for a host whose own loop must go on: while modal the window shows its
+    // last picture on exposes and takes no input, until it is made modeless again.
+    void setModal(bool modal);
+    bool modal() const { return modal_; }
 
 private:
     void handle(_XEvent& event);
     void show();
     void sizeChanged(int32_t width, int32_t height);
-    void setModal(bool modal);
 
     X11Display& display_;
     Client& client_;
