@@ -279,6 +279,16 @@ protected:
         return host;
     }
 
+    // shape.qv8 saved by modhost, and what modhost prints when it loads it.
+    ModhostResult savedShapeLoadedInModhost() {
+        std::ofstream(path("save.txt")) << "pin nodes=(0,0)(0.2,10)(3,5)(6,0)(7,0)(8,0)(9,0)(10,0)(11,0)\n"
+                                           "dialog shape.qv8\npin Save=1\npin Save=0\n";
+        const ModhostResult saved = run({"gui", KORVELLE_PATH, "--script", "save.txt"});
+        if (saved.status != 0) return saved;
+        std::ofstream(path("load.txt")) << "dialog shape.qv8\npin Load=1\npin Load=0\nprint nodes\n";
+        return run({"gui", KORVELLE_PATH, "--script", "load.txt"});
+    }
+
     // The panel's pixels, above the button strip.
     std::vector<uint32_t> panelPixels(unsigned long window) const {
         return topRows(client_->pixels(window), 400, 200);
@@ -377,11 +387,7 @@ TEST_F(Lv2UiTest, EchoesOfItsOwnValuesDoNotHoldBackALongDrag) {
 // The Load button under the panel runs the editor's load through the desktop's file chooser (a stand-in
 // zenity here); without any chooser the panel says so and nothing waits.
 TEST_F(Lv2UiTest, TheLoadButtonOpensTheDesktopChooser) {
-    std::ofstream(path("save.txt")) << "pin nodes=(0,0)(0.2,10)(3,5)(6,0)(7,0)(8,0)(9,0)(10,0)(11,0)\n"
-                                       "dialog shape.qv8\npin Save=1\npin Save=0\n";
-    ASSERT_EQ(run({"gui", KORVELLE_PATH, "--script", "save.txt"}).status, 0);
-    std::ofstream(path("load.txt")) << "dialog shape.qv8\npin Load=1\npin Load=0\nprint nodes\n";
-    const ModhostResult loaded = run({"gui", KORVELLE_PATH, "--script", "load.txt"});
+    const ModhostResult loaded = savedShapeLoadedInModhost();
     ASSERT_EQ(loaded.status, 0) << loaded.err;
 
     std::filesystem::create_directory(path("bin"));
@@ -410,11 +416,7 @@ TEST_F(Lv2UiTest, TheLoadButtonOpensTheDesktopChooser) {
 // The chooser runs beside the host's loop: idle calls return while it is open, the panel takes no input
 // meanwhile, the answer is loaded once it comes, and a UI closed with a chooser open ends it.
 TEST_F(Lv2UiTest, TheChooserLeavesTheHostsLoopRunning) {
-    std::ofstream(path("save.txt")) << "pin nodes=(0,0)(0.2,10)(3,5)(6,0)(7,0)(8,0)(9,0)(10,0)(11,0)\n"
-                                       "dialog shape.qv8\npin Save=1\npin Save=0\n";
-    ASSERT_EQ(run({"gui", KORVELLE_PATH, "--script", "save.txt"}).status, 0);
-    std::ofstream(path("load.txt")) << "dialog shape.qv8\npin Load=1\npin Load=0\nprint nodes\n";
-    const ModhostResult loaded = run({"gui", KORVELLE_PATH, "--script", "load.txt"});
+    const ModhostResult loaded = savedShapeLoadedInModhost();
     ASSERT_EQ(loaded.status, 0) << loaded.err;
     // A stand-in zenity that answers only once the test says so (or gives up after 10 s, cancelled).
     std::filesystem::create_directory(path("bin"));
