@@ -104,14 +104,15 @@ bool PluginUi::build(LV2UI_Write_Function write, LV2UI_Controller controller,
 
     gui_ = makeModule(0, SE_PLUG_GUI, &PluginUi::callback, this);
     if (gui_ == nullptr) return false;
-    const int32_t width = requestedWidth_ > 0 ? requestedWidth_ : defaultWidth;
-    const int32_t height = requestedHeight_ > 0 ? requestedHeight_ : defaultHeight;
+    // The panel opens at the size of modhost's pictures, where the whole status line shows, or larger
+    // when the editor asked for more; what it asked for is the least the window may be.
+    const int32_t width = std::max(requestedWidth_, defaultWidth);
+    const int32_t height = std::max(requestedHeight_, defaultHeight);
     panel_ = SEPanelInfo{width, height, this};
-    const int32_t windowHeight = height + (buttons_.empty() ? 0 : stripHeight);
     PanelWindow::Client& client = *this;
-    window_ =
-        std::make_unique<PanelWindow>(*display_, parent, width, windowHeight, "Korvelle editor", client);
-    if (resize_ != nullptr) resize_->ui_resize(resize_->handle, width, windowHeight);
+    window_ = std::make_unique<PanelWindow>(*display_, parent, width, windowHeight(height), "Korvelle editor",
+                                            client);
+    offerSize(width, height);
     waitingSince_ = std::chrono::steady_clock::now();
     requestState();
     return true;
@@ -224,6 +225,21 @@ void PluginUi::mouse(int32_t event, int32_t x, int32_t y, int32_t keys) {
         return;
     }
     gui_->guiDispatch(gui_, event, x, y, &panel_, keys);
+}
+
+int32_t PluginUi::windowHeight(int32_t panelHeight) const {
+    return panelHeight + (buttons_.empty() ? 0 : stripHeight);
+}
+
+void PluginUi::offerSize(int32_t width, int32_t height) {
+    // Embedding hosts size their socket from the hints (suil's GTK and Qt wrappers read the base and
+    // minimum sizes), others from ui:resize; both are given.
+    const auto strip = static_cast<int32_t>(buttons_.size()) * (buttonWidth + buttonGap) + buttonGap;
+    const int32_t leastWidth = std::max({requestedWidth_, buttons_.empty() ? 1 : strip, 1});
+    const int32_t leastHeight = windowHeight(std::max(requestedHeight_, 1));
+    window_->setSizeHints(width, windowHeight(height), std::min(leastWidth, width),
+                          std::min(leastHeight, windowHeight(height)));
+    if (resize_ != nullptr) resize_->ui_resize(resize_->handle, width, windowHeight(height));
 }
 
 void PluginUi::resized(int32_t width, int32_t height) {

@@ -77,6 +77,10 @@ private:
     std::unique_ptr<CairoCanvas> paint(int32_t width, int32_t height) override;
     void mouse(int32_t event, int32_t x, int32_t y, int32_t keys) override;
     void resized(int32_t width, int32_t height) override;
+    // The window's height for a panel of `panelHeight`: the button strip goes under the panel.
+    int32_t windowHeight(int32_t panelHeight) const;
+    // Tells the host the size the UI wants for a panel of width x height and the least it can show.
+    void offerSize(int32_t width, int32_t height);
     void typed(const std::string&) override {}
     void closeRequested() override { closed_ = true; }
 

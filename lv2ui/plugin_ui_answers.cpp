@@ -38,10 +38,10 @@ intptr_t PluginUi::answer(int32_t opcode, int32_t index, intptr_t value, void* p
             if (index <= 0 || value <= 0 || index > maxPanelSide || value > maxPanelSide) return 0;
             requestedWidth_ = index;
             requestedHeight_ = static_cast<int32_t>(value);
+            // Before the window exists this sets its least size; afterwards the editor asks for this size.
             if (window_ != nullptr) {
-                const int32_t height = requestedHeight_ + (window_->height() - panel_.height);
-                window_->requestSize(requestedWidth_, height);
-                if (resize_ != nullptr) resize_->ui_resize(resize_->handle, requestedWidth_, height);
+                window_->requestSize(requestedWidth_, windowHeight(requestedHeight_));
+                offerSize(requestedWidth_, requestedHeight_);
             }
             return 0;
         case SE_GUI_SET_PIN_TEXT: {

@@ -311,8 +311,14 @@ TEST_F(Lv2UiTest, TheEditorOpensOnTheAnnouncedStateAndADragSendsWhatModhostPrint
     const unsigned long parent = client_->createWindow(500, 300);
     UiHost waiting(parent, 44100.0f);
     ASSERT_TRUE(waiting.open());
-    EXPECT_EQ(waiting.lastResize(), std::make_pair(100, 60 + buttonStrip))
-        << "the first size is the editor's SetPanelSize, with the button strip under it";
+    // The window opens at the full 400 x 200 panel with the button strip under it, says so in its size
+    // hints (which embedding hosts read) and in ui:resize; the least it allows is the editor's
+    // SetPanelSize (100 x 60), widened to the two buttons.
+    EXPECT_EQ(waiting.lastResize(), std::make_pair(400, 200 + buttonStrip));
+    const XTestClient::SizeHints hints = client_->sizeHints(waiting.window());
+    EXPECT_EQ(std::make_pair(hints.baseWidth, hints.baseHeight), std::make_pair(400, 200 + buttonStrip));
+    EXPECT_EQ(std::make_pair(hints.minimumWidth, hints.minimumHeight), std::make_pair(124, 60 + buttonStrip));
+    EXPECT_EQ(client_->geometry(waiting.window()).width, 400);
     EXPECT_TRUE(waiting.askedForState());
     waiting.idle();
     EXPECT_TRUE(waiting.sentTexts().empty()) << "nothing is sent before the state has come";

@@ -208,6 +208,20 @@ void PanelWindow::requestSize(int32_t width, int32_t height) {
                   static_cast<unsigned int>(height));
 }
 
+void PanelWindow::setSizeHints(int32_t baseWidth, int32_t baseHeight, int32_t minimumWidth,
+                               int32_t minimumHeight) {
+    if (!alive()) return;
+    XSizeHints hints{};
+    // PSize too: older readers take the program's size from width and height.
+    hints.flags = PSize | PBaseSize | PMinSize;
+    hints.width = hints.base_width = baseWidth;
+    hints.height = hints.base_height = baseHeight;
+    hints.min_width = minimumWidth;
+    hints.min_height = minimumHeight;
+    XSetWMNormalHints(display_.get(), window_, &hints);
+    XFlush(display_.get());
+}
+
 void PanelWindow::capture(bool captured) {
     if (!alive() || captured == grabbed_) return;
     Display* x = display_.get();

@@ -54,6 +54,9 @@ public:
     void invalidate();
     // Asks for a new size (the GUI object's SetPanelSize); the panel follows when the server grants it.
     void requestSize(int32_t width, int32_t height);
+    // The window's size hints (WM_NORMAL_HINTS), which embedding hosts and window managers read: the
+    // size it wants (base) and the least it can show (minimum).
+    void setSizeHints(int32_t baseWidth, int32_t baseHeight, int32_t minimumWidth, int32_t minimumHeight);
     // The GUI object's mouse capture: every pointer event comes to this window until it is released.
     void capture(bool captured);
     // While the GUI object waits inside a call (a file chooser is open), the window shows its last
