@@ -134,6 +134,7 @@ int PluginUi::idle() {
             "The plug-in has not sent its settings; the editor stays closed so that none is overwritten.";
         window_->invalidate();
     }
+    window_->update();  // what this call changed is on the screen when it returns
     return window_->alive() ? 0 : 1;
 }
 

@@ -390,6 +390,42 @@ TEST_F(Lv2UiTest, EchoesOfItsOwnValuesDoNotHoldBackALongDrag) {
     EXPECT_EQ("nodes=" + sent.at("nodes") + "\nEnvParams=" + sent.at("envparams") + "\n", printed);
 }
 
+// Each move is on the screen when the idle call that handled it returns: the picture is read back
+// without another idle call (the server is given a moment to take the UI's copy, nothing more).
+TEST_F(Lv2UiTest, AMoveIsPaintedInTheIdleCallThatHandledIt) {
+    const unsigned long parent = client_->createWindow(500, 300);
+    const std::vector<StatePin> session = adsrSession();
+    const std::vector<std::pair<int, int>> points = {{84, 80}, {90, 70}, {101, 52}, {101, 52}};
+    std::string script;
+    for (size_t step = 0; step < points.size(); ++step) {
+        const std::string at = std::to_string(points[step].first) + " " + std::to_string(points[step].second);
+        script += (step == 0 ? "down " + at + " left" : step + 1 < points.size() ? "move " + at + " left"
+                                                                                  : "up " + at) +
+                  "\npaint step" + std::to_string(step) + ".png\n";
+    }
+    restoredInModhost(session, script);
+    std::vector<Picture> expected;
+    for (size_t step = 0; step < points.size(); ++step)
+        expected.push_back(readPng(path("step" + std::to_string(step) + ".png")));
+    auto host = openUi(parent, session);
+    ASSERT_NE(host, nullptr);
+    const XTestClient::Geometry at = client_->geometry(host->window());
+    for (size_t step = 0; step < points.size(); ++step) {
+        client_->movePointer(at.x + points[step].first, at.y + points[step].second);
+        if (step == 0) client_->button(Button1, true);
+        if (step + 1 == points.size()) client_->button(Button1, false);
+        host->idle(1);
+        std::string difference;
+        for (int look = 0; look < 40; ++look) {
+            difference = pictureDifference(panelPixels(host->window()), 400, expected[step]);
+            if (difference.empty()) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        EXPECT_EQ(difference, "") << "step " << step;
+    }
+    host->close();
+}
+
 // The Load button under the panel runs the editor's load through the desktop's file chooser (a stand-in
 // zenity here); without any chooser the panel says so and nothing waits.
 TEST_F(Lv2UiTest, TheLoadButtonOpensTheDesktopChooser) {

@@ -77,6 +77,13 @@ void PanelWindow::handleEvents() {
         XNextEvent(x, &event);
         handle(event);
     }
+    update();
+}
+
+void PanelWindow::update() {
+    // Shown now, not when the expose asked for comes back: a host that handles the events from a timer
+    // (an LV2 UI's idle call) would show the change one call late.
+    if (dirty_ && !modal_) show();
 }
 
 void PanelWindow::handle(XEvent& event) {

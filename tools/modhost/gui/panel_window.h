@@ -48,10 +48,14 @@ public:
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
 
-    // Handles every event queued so far; returns at once when none is.
+    // Handles every event queued so far, then shows a new picture if they made the old one stale;
+    // returns at once when nothing is queued.
     void handleEvents();
-    // The picture is out of date: a new one is painted when the expose this asks for arrives.
+    // The picture is out of date: a new one is painted by the next update() or handleEvents(), or when
+    // the expose this asks for arrives.
     void invalidate();
+    // Paints and shows a new picture now if the one shown is out of date.
+    void update();
     // Asks for a new size (the GUI object's SetPanelSize); the panel follows when the server grants it.
     void requestSize(int32_t width, int32_t height);
     // The window's size hints (WM_NORMAL_HINTS), which embedding hosts and window managers read: the
