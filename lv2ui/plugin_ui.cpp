@@ -100,7 +100,12 @@ bool PluginUi::build(LV2UI_Write_Function write, LV2UI_Controller controller,
     for (const ModulePin& pin : pins_)
         if (pin.kind == SE_KIND_BOOL && (pin.flags & SE_PIN_GUI) != 0 &&
             layout_.routes[static_cast<size_t>(pin.index)] == PinRoute::none)
-            buttons_.push_back(pin.index);
+            buttons_.push_back({pin.name + "...", pin.index});
+    findShapePins();
+    if (!shapePins_.empty()) {
+        buttons_.push_back({"Undo", undoButton});
+        buttons_.push_back({"Redo", redoButton});
+    }
 
     gui_ = makeModule(0, SE_PLUG_GUI, &PluginUi::callback, this);
     if (gui_ == nullptr) return false;
@@ -165,6 +170,7 @@ void PluginUi::received(int32_t pin, const PinValue& value) {
         openEditorWhenReady();
     else if (changed && (pins_[static_cast<size_t>(pin)].flags & SE_PIN_GUI) != 0)
         report(pin);
+    if (opened_ && changed && isShapePin(pin)) history_.recordOutside(shapeSnapshot());
 }
 
 void PluginUi::openEditorWhenReady() {
@@ -175,6 +181,7 @@ void PluginUi::openEditorWhenReady() {
     if (sampleRate_ > 0.0f) deliver(rateMessage, &sampleRate_, sizeof sampleRate_);
     // The pins hold the plug-in's values: the editor reads them as a restored panel does.
     gui_->guiDispatch(gui_, SE_GUI_EV_OPEN, 1, 0, nullptr, 0);
+    if (!shapePins_.empty()) history_.start(shapeSnapshot());
     window_->invalidate();
 }
 
@@ -221,11 +228,18 @@ void PluginUi::mouse(int32_t event, int32_t x, int32_t y, int32_t keys) {
         if (event == SE_GUI_EV_MOUSE_UP) {
             const int32_t button = pressedButton_;
             pressedButton_ = -1;
-            if (button >= 0 && buttonAt(x, y) == button) press(buttons_[static_cast<size_t>(button)]);
+            if (button >= 0 && buttonAt(x, y) == button) {
+                const int32_t pin = buttons_[static_cast<size_t>(button)].pin;
+                if (pin == undoButton || pin == redoButton)
+                    stepThroughHistory(pin == redoButton);
+                else
+                    press(pin);
+            }
         }
         return;
     }
     gui_->guiDispatch(gui_, event, x, y, &panel_, keys);
+    if (event == SE_GUI_EV_MOUSE_UP) endOfGesture();
 }
 
 int32_t PluginUi::windowHeight(int32_t panelHeight) const {
@@ -262,7 +276,7 @@ void PluginUi::paintButtons(SEDrawingTable* table, int32_t width, int32_t height
         const int32_t left = buttonGap + static_cast<int32_t>(i) * (buttonWidth + buttonGap);
         const SEDrawRect button{left, panel_.height + 2, left + buttonWidth, panel_.height + stripHeight - 2};
         table->fillRect(table->context, &button, face);
-        const std::string label = pins_[static_cast<size_t>(buttons_[i])].name + "...";
+        const std::string& label = buttons_[i].label;
         table->textOut(table->context, left + 6, panel_.height + 3, label.c_str(),
                        static_cast<int32_t>(label.size()));
     }
@@ -289,6 +303,7 @@ void PluginUi::press(int32_t pin) {
     value.number = 0;
     setByGui(pin, value);
     pressing_ = outer;
+    if (outer < 0) endOfGesture();  // a load is a step
 }
 
 void PluginUi::setByGui(int32_t pin, const PinValue& value) {

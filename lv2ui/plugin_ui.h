@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "edit_history.h"
 #include "file_chooser.h"
 #include "module_pins.h"
 #include "panel_window.h"
@@ -82,6 +83,20 @@ private:
     // Tells the host the size the UI wants for a panel of width x height and the least it can show.
     void offerSize(int32_t width, int32_t height);
     void typed(const std::string&) override {}
+    void shortcut(Shortcut which) override { stepThroughHistory(which == Shortcut::redo); }
+
+    // Undo and redo on the host's side (edit_history.h): a snapshot of the editor's shape pins at the
+    // end of each gesture; a step is restored pin by pin as the plug-in's announcements would set them,
+    // so the editor hears them as changes and the plug-in gets them as sets.
+    struct ShapeSnapshot {
+        std::vector<lv2adapter::PinValue> values;  // by shapePins_
+        bool operator==(const ShapeSnapshot& other) const;
+    };
+    void findShapePins();
+    bool isShapePin(int32_t pin) const;
+    ShapeSnapshot shapeSnapshot() const;
+    void endOfGesture();
+    void stepThroughHistory(bool forward);
     void closeRequested() override { closed_ = true; }
 
     LV2UI_Write_Function write_ = nullptr;
@@ -113,7 +128,13 @@ private:
     SEPlug* gui_ = nullptr;
     SEPanelInfo panel_{};
     int32_t requestedWidth_ = 0, requestedHeight_ = 0;
-    std::vector<int32_t> buttons_;  // declaration indexes of the button pins, left to right
+    // The strip's buttons, left to right: the GUI object's button pins, then Undo and Redo.
+    struct StripButton {
+        std::string label;
+        int32_t pin;  // a declaration index, or undoButton, redoButton
+    };
+    static constexpr int32_t undoButton = -1, redoButton = -2;
+    std::vector<StripButton> buttons_;
     int32_t pressedButton_ = -1;
     bool opened_ = false;
     bool captured_ = false;
@@ -123,6 +144,9 @@ private:
     // The file chooser runs beside the host's loop. The editor's dialog call answers at once as
     // cancelled (which changes nothing in the editor); when the user has chosen, the button that asked
     // (choiceButton_) is pressed again and its dialog call finds the answer waiting in choice_.
+    std::vector<int32_t> shapePins_;
+    EditHistory<ShapeSnapshot> history_;
+    bool restoring_ = false;
     std::unique_ptr<SystemFileChooser> chooser_;
     bool chooserSaves_ = false;
     int32_t pressing_ = -1;      // the button pin whose press is running, -1 none

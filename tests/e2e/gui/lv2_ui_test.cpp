@@ -313,11 +313,11 @@ TEST_F(Lv2UiTest, TheEditorOpensOnTheAnnouncedStateAndADragSendsWhatModhostPrint
     ASSERT_TRUE(waiting.open());
     // The window opens at the full 400 x 200 panel with the button strip under it, says so in its size
     // hints (which embedding hosts read) and in ui:resize; the least it allows is the editor's
-    // SetPanelSize (100 x 60), widened to the two buttons.
+    // SetPanelSize (100 x 60), widened to the strip's four buttons (Load, Save, Undo, Redo).
     EXPECT_EQ(waiting.lastResize(), std::make_pair(400, 200 + buttonStrip));
     const XTestClient::SizeHints hints = client_->sizeHints(waiting.window());
     EXPECT_EQ(std::make_pair(hints.baseWidth, hints.baseHeight), std::make_pair(400, 200 + buttonStrip));
-    EXPECT_EQ(std::make_pair(hints.minimumWidth, hints.minimumHeight), std::make_pair(124, 60 + buttonStrip));
+    EXPECT_EQ(std::make_pair(hints.minimumWidth, hints.minimumHeight), std::make_pair(244, 60 + buttonStrip));
     EXPECT_EQ(client_->geometry(waiting.window()).width, 400);
     EXPECT_TRUE(waiting.askedForState());
     waiting.idle();
@@ -424,6 +424,63 @@ TEST_F(Lv2UiTest, AMoveIsPaintedInTheIdleCallThatHandledIt) {
         EXPECT_EQ(difference, "") << "step " << step;
     }
     host->close();
+}
+
+// Undo and redo by the keys (with the pointer over the panel inside the host's window, which has the
+// focus) and by the strip's buttons: the UI sends the shapes that modhost's undo and redo lines give.
+TEST_F(Lv2UiTest, UndoAndRedoByKeysAndButtonsSendWhatModhostsLinesGive) {
+    const unsigned long parent = client_->createWindow(500, 300);
+    const std::vector<StatePin> session = adsrSession();
+    auto host = openUi(parent, session);
+    ASSERT_NE(host, nullptr);
+    const XTestClient::Geometry at = client_->geometry(host->window());
+    const auto shortcut = [&](bool shift, const char* key) {
+        client_->movePointer(at.x + 200, at.y + 100);
+        client_->key("Control_L", true);
+        if (shift) client_->key("Shift_L", true);
+        client_->key(key, true);
+        client_->key(key, false);
+        if (shift) client_->key("Shift_L", false);
+        client_->key("Control_L", false);
+        host->idle();
+    };
+    const auto click = [&](int button) {  // 2 Undo, 3 Redo
+        drag(host->window(), {{4 + button * 60 + 20, 200 + buttonStrip / 2}});
+        host->idle();
+    };
+    client_->focus(parent);
+    std::vector<std::string> seen;
+    const auto look = [&] {
+        const std::map<std::string, std::string> sent = host->sentTexts();
+        seen.push_back("nodes=" + (sent.count("nodes") ? sent.at("nodes") : "") + "\nEnvParams=" +
+                       (sent.count("envparams") ? sent.at("envparams") : "") + "\n");
+    };
+    drag(host->window(), {{84, 80}, {90, 70}, {101, 52}});
+    host->idle();
+    drag(host->window(), {{165, 200 - 3}, {180, 150}});  // node 3, at the bottom
+    host->idle();
+    look();
+    shortcut(false, "z");
+    look();
+    shortcut(false, "z");
+    look();
+    shortcut(false, "y");
+    look();
+    click(3);
+    look();
+    click(2);
+    look();
+    shortcut(true, "z");
+    look();
+    host->close();
+    std::string printed;
+    for (const std::string& line : seen) printed += line;
+    const std::string shape = "print nodes\nprint EnvParams\n";
+    EXPECT_EQ(printed, restoredInModhost(session, "down 84 80 left\nmove 90 70 left\nmove 101 52 left\n"
+                                                  "up 101 52\ndown 165 197 left\nmove 180 150 left\n"
+                                                  "up 180 150\n" + shape + "undo\n" + shape + "undo\n" +
+                                                  shape + "redo\n" + shape + "redo\n" + shape + "undo\n" +
+                                                  shape + "redo\n" + shape));
 }
 
 // The Load button under the panel runs the editor's load through the desktop's file chooser (a stand-in

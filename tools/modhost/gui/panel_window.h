@@ -30,6 +30,10 @@ public:
         virtual void typed(const std::string& text) = 0;
         // The user asked the window manager to close the window.
         virtual void closeRequested() = 0;
+        // Ctrl+Z (undo), Ctrl+Shift+Z or Ctrl+Y (redo), inside a host's window too while the pointer is
+        // over the panel; they are not typed.
+        enum class Shortcut { undo, redo };
+        virtual void shortcut(Shortcut) {}
     };
 
     // Opens a window of width x height on `display`, a top-level one when `parent` is 0, else a child of
@@ -74,6 +78,7 @@ public:
 
 private:
     void handle(_XEvent& event);
+    void grabShortcuts();
     void show();
     void sizeChanged(int32_t width, int32_t height);
 
