@@ -13,6 +13,7 @@ set(modhost_shared_core_sources
   core/folder_checks.cpp
   core/output_watch.cpp
   core/wav_limits.cpp
+  core/wav_chunks.cpp
   core/host_instance.cpp
   core/host_answers.cpp)
 

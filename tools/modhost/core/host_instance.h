@@ -15,6 +15,7 @@
 #include "pin_table.h"
 #include "pin_values.h"
 #include "trace.h"
+#include "wide_text.h"
 
 class HostInstance {
 public:
@@ -33,7 +34,7 @@ public:
     // The tempo the time-information answer carries; nullopt answers TimeInfo with null.
     void setTempo(std::optional<double> beatsPerMinute);
     // The folder PinFilePath resolves relative file names against; empty: names are answered as given.
-    void setFilesFolder(std::string folder) { filesFolder_ = std::move(folder); }
+    void setFilesFolder(const std::string& folder) { filesFolder_ = moduleText(folder); }
     // Keeps every file a module names inside the files folder: separators in the name are flattened.
     // For checks that feed modules random texts, which must not write anywhere else on the system.
     void confineFiles(bool confined) { confineFiles_ = confined; }
