@@ -53,6 +53,13 @@ public:
 
     // The buffer of the audio pin at `position`, blockSize floats; null for any other position.
     float* buffer(int32_t position);
+    // Every buffer lies between guard samples that hold a NaN of this bit pattern: a module that writes
+    // past a buffer changes them, and one that reads past an input carries the pattern to its output.
+    static constexpr uint32_t guardBits = 0x7FC0DEADu;
+    static constexpr int32_t guardSamples = 16;
+    // The first guard sample a call of the routine changed, as "wrote past the end of the buffer of
+    // output 2" (or before its start, or of an input), over every call so far; empty while none did.
+    const std::string& guardDamage() const { return guardDamage_; }
     // Positions of the audio output pins, in pin order.
     const std::vector<int32_t>& audioOutputs() const { return audioOutputs_; }
 
@@ -98,7 +105,8 @@ public:
 
 private:
     struct AudioPin {
-        std::vector<float> buffer;
+        std::vector<float> storage;  // the guard samples, the buffer, the guard samples
+        float* buffer() { return storage.data() + guardSamples; }
         float constant = 0.0f;
         int32_t state = 0;  // the last state modhost sent for the pin
     };
@@ -113,6 +121,8 @@ private:
     void suspendIfAllowed();
     intptr_t answerPinFilePath(int32_t position, intptr_t size, void* buffer);
     bool anyInputStreaming() const;
+    // Looks at every guard sample after a call, notes the first damage and puts the guard back.
+    void checkGuards();
     AudioPin* audioPin(int32_t position);
 
     Trace& trace_;
@@ -137,4 +147,5 @@ private:
     void (*afterRoutine_)() = nullptr;
     bool inRoutine_ = false;
     CallCounts counts_;
+    std::string guardDamage_;
 };
