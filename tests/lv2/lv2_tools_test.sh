@@ -24,7 +24,9 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 case $check in
   validate)
-    schemas=$(find /usr/lib/lv2 -name '*.ttl')
+    # The LV2 specifications only: other plug-ins' bundles in the same folder (the benchmark's peers)
+    # are not schemas, and some carry errors of their own.
+    schemas=$(dpkg -L lv2-dev | grep '^/usr/lib/lv2/.*\.ttl$')
     for bundle in "$build"/lv2/*.lv2; do
       out=$(lv2_validate "$bundle"/*.ttl 2>&1) || fail "lv2_validate $bundle: $out"
       grep -q "Found 0 errors" <<<"$out" || fail "lv2_validate $bundle: $out"
