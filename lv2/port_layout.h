@@ -2,12 +2,14 @@
 // Turtle generator and the running plug-in use, so that ports and pins cannot disagree.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "module_pins.h"
 #include "module_profile.h"
+#include "number_range.h"
 
 namespace lv2adapter {
 
@@ -38,6 +40,9 @@ struct Port {
     std::vector<ScalePoint> scalePoints;
 };
 
+// The numbers a pin's value may take (number_range.h): its kind's, or the range its profile declares.
+NumberRange numberRange(const ModulePin& pin, const PinSetting* setting);
+
 // How a pin travels in the plug-in.
 enum class PinRoute { port, state, none };
 
@@ -46,6 +51,7 @@ struct PortLayout {
     std::vector<PinRoute> routes;    // by declaration index
     std::vector<int32_t> portOfPin;  // by declaration index; -1 without a port
     std::vector<std::string> keys;   // by declaration index: the pin's symbol, unique in the plug-in
+    std::vector<NumberRange> ranges;  // by declaration index
     // State pins of the audio object a user sets (a file, stage settings): patch:writable parameters.
     // Texts the GUI object derives are not among them.
     std::vector<int32_t> parameters;

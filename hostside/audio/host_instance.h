@@ -16,6 +16,7 @@
 #include "pin_table.h"
 #include "pin_values.h"
 #include "trace.h"
+#include "wide_text.h"
 
 class HostInstance : private AudioOpcodes<HostInstance> {
 public:
@@ -34,7 +35,7 @@ public:
     // The tempo the time-information answer carries; nullopt answers TimeInfo with null.
     void setTempo(std::optional<double> beatsPerMinute);
     // The folder PinFilePath resolves relative file names against; empty: names are answered as given.
-    void setFilesFolder(std::string folder) { filesFolder_ = std::move(folder); }
+    void setFilesFolder(const std::string& folder) { filesFolder_ = moduleText(folder); }
     // Keeps every file a module names inside the files folder: separators in the name are flattened.
     // For checks that feed modules random texts, which must not write anywhere else on the system.
     void confineFiles(bool confined) { confineFiles_ = confined; }
@@ -53,6 +54,13 @@ public:
 
     // The buffer of the audio pin at `position`, blockSize floats; null for any other position.
     float* buffer(int32_t position);
+    // Every buffer lies between guard samples that hold a NaN of this bit pattern: a module that writes
+    // past a buffer changes them, and one that reads past an input carries the pattern to its output.
+    static constexpr uint32_t guardBits = 0x7FC0DEADu;
+    static constexpr int32_t guardSamples = 16;
+    // The first guard sample a call of the routine changed, as "wrote past the end of the buffer of
+    // output 2" (or before its start, or of an input), over every call so far; empty while none did.
+    const std::string& guardDamage() const { return guardDamage_; }
     // Positions of the audio output pins, in pin order.
     const std::vector<int32_t>& audioOutputs() const { return audioOutputs_; }
 
@@ -100,7 +108,7 @@ public:
     // life cycle activates twice and changes the rate and block size between activations). The answers
     // to the module's calls stay the usual ones; what the hook leaves out is the host's own bookkeeping:
     //   makeIfAny(...)       null when the library makes no audio object, where the constructor raises
-    //   fixBuffers(samples)  every audio pin's buffer made now, zeroed, never to move
+    //   fixBuffers(samples)  every audio pin's buffer made now (as activate makes them), never to move
     //   sendRawEvent(...)    the event exactly as given, untraced
     //   processRaw(count)    the routine on [0, count) with nothing filled in or watched
     static std::unique_ptr<HostInstance> makeIfAny(const Library& library, Trace& trace);
@@ -117,12 +125,15 @@ public:
 
 private:
     struct AudioPin {
-        std::vector<float> buffer;
+        std::vector<float> storage;  // the guard samples, the buffer, the guard samples
+        float* buffer() { return storage.data() + guardSamples; }
         float constant = 0.0f;
         int32_t state = 0;  // the last state the host sent for the pin
     };
 
     HostInstance(const Library& library, Trace& trace, bool raiseWhenNone);
+    // Every audio pin's buffer of `samples` floats, zeroed, between guard samples.
+    void makeBuffers(int32_t samples);
     friend class AudioOpcodes<HostInstance>;
     // Counts the call and keeps the routine's watch off while the host answers it.
     static intptr_t callback(void* handle, int32_t opcode, int32_t index, intptr_t value, void* pointer,
@@ -143,6 +154,8 @@ private:
     // After a call into the module: an AllowSuspend it sent while no input streamed takes effect.
     void suspendIfAllowed();
     bool anyInputStreaming() const;
+    // Looks at every guard sample after a call, notes the first damage and puts the guard back.
+    void checkGuards();
     AudioPin* audioPin(int32_t position);
 
     Trace& trace_;
@@ -167,4 +180,5 @@ private:
     void (*afterRoutine_)() = nullptr;
     bool inRoutine_ = false;
     CallCounts counts_;
+    std::string guardDamage_;
 };

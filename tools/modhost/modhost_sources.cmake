@@ -36,6 +36,7 @@ set(modhost_gui_sources
 # is each build's own).
 set(modhost_validate_sources
   validate/system_call_counter.cpp
+  validate/stack_depth.cpp
   validate/validate_options.cpp
   validate/check_name_match.cpp
   validate/validate_in_process.cpp

@@ -26,4 +26,4 @@ target_include_directories(modhost PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
   ${CMAKE_CURRENT_SOURCE_DIR}/core ${CMAKE_CURRENT_SOURCE_DIR}/info ${CMAKE_CURRENT_SOURCE_DIR}/render
   ${CMAKE_CURRENT_SOURCE_DIR}/gui ${CMAKE_CURRENT_SOURCE_DIR}/validate ${CMAKE_CURRENT_SOURCE_DIR}/plot
   ${CMAKE_CURRENT_SOURCE_DIR}/list)
-target_link_libraries(modhost PRIVATE hostside_gui hostside_window)
+target_link_libraries(modhost PRIVATE hostside_gui hostside_window modhost_wav_chunks)
