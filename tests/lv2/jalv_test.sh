@@ -68,3 +68,26 @@ grep -qi "error" "$work/miravent-restored.out" && fail "jalv: $(cat "$work/mirav
 grep -q "restoring $take bytes of recorded data" "$work/miravent-restored.out" ||
   fail "jalv did not restore the take: $(cat "$work/miravent-restored.out")"
 echo "jalv restored the Miravent session"
+
+# A fresh Korvelle in jalv's console, with no preset chosen and no UI: a MIDI note gives an envelope, since
+# the plug-in's default state is the ADSR shape.
+# Its console reads a FIFO the script holds open, so that it runs until the script lets it go.
+mkfifo "$work/fresh.in"
+timeout 20 "${client_env[@]}" jalv -n fresh https://quorvanta.example/lv2/korvelle <"$work/fresh.in" \
+  >"$work/fresh.out" 2>&1 &
+fresh_pid=$!
+exec 7>"$work/fresh.in"
+timeout 20 jack_midiseq notes 24000 0 60 12000 >"$work/notes.out" 2>&1 &
+notes_pid=$!
+wait_for 10 jack_lsp fresh:envelope_out || fail "jalv did not start Korvelle within 10 seconds: $(cat "$work/fresh.out")"
+wait_for 10 jack_lsp notes:out || fail "jack_midiseq did not start within 10 seconds: $(cat "$work/notes.out")"
+timeout 5 jack_connect notes:out fresh:control || fail "cannot connect the notes to Korvelle's control port"
+timeout 15 jack_rec -f "$work/fresh.wav" -d 1 fresh:envelope_out >"$work/fresh-rec.out" 2>&1 ||
+  fail "jack_rec failed (status $?; 124: not done within 15 seconds)"
+highest=$(sox "$work/fresh.wav" -n stat 2>&1 | sed -n 's/^Maximum amplitude: *//p')
+awk -v high="$highest" 'BEGIN { exit !(high > 0.5) }' ||
+  fail "a fresh Korvelle gave no envelope on a note: its output reached $highest"
+echo "a fresh Korvelle in jalv's console plays an envelope on a note (up to $highest)"
+exec 7>&-
+stop "$notes_pid" jack_midiseq || exit 1
+stop "$fresh_pid" "the fresh jalv" || exit 1
