@@ -85,7 +85,9 @@ echo "the documented jalv commands run"
 
 # A fresh Korvelle in jalv's console, started as the README starts it, with no preset chosen and no UI: a
 # MIDI note into Korvelle:control gives an envelope, since the plug-in's default state is the ADSR shape.
-# Its console reads a FIFO the script holds open, so that it runs until the script lets it go.
+# Its console reads a FIFO the script holds open, so that it runs until the script lets it go. The jalv
+# before it has gone from JACK first, so that this one gets the name Korvelle.
+wait_for 10 bash -c '! jack_lsp | grep -q "^Korvelle:"' || fail "the jalv before did not leave JACK within 10 seconds"
 mkfifo "$work/fresh.in"
 timeout 20 "${client_env[@]}" jalv https://quorvanta.example/lv2/korvelle <"$work/fresh.in" \
   >"$work/fresh.out" 2>&1 &

@@ -1,5 +1,5 @@
 // Korvelle's UI in jalv, the reference LV2 host, as a person uses it: jalv's GTK window embeds the X11 UI,
-// under Xvfb with a JACK server of the test's own (dummy driver). The real pointer drags node 4, the
+// under Xvfb with a JACK server of the test's own (dummy driver). The real pointer drags node 2, the
 // plug-in receives the shape the editor sends, jalv saves the state through its own Save dialog, and a
 // fresh jalv restores it: the UI shows the dragged shape, pixel for pixel as modhost paints it.
 #include <cairo.h>
@@ -184,21 +184,25 @@ TEST_F(JalvUiTest, ADragInJalvReachesThePluginAndASavedSessionReopensWithItsShap
     EXPECT_GE(at.width, 100);
     EXPECT_GE(at.height, 60 + buttonStrip);
     at.height -= buttonStrip;  // the panel
-    // Node 4 of the new shape sits 40% across at the bottom edge; the drag takes it up and right.
-    const int x = at.width * 40 / 100, y = at.height - 3;
+    // A new plug-in plays its default state, the ADSR preset. Its node 2, the sustain level, sits 21%
+    // across and 40% down; the drag takes it down and right.
+    const int x = at.width * 21 / 100, y = at.height * 40 / 100;
     const std::string drag = "down " + std::to_string(x) + " " + std::to_string(y) + " left\nmove " +
-                             std::to_string(x + 4) + " " + std::to_string(y - 12) + " left\nmove " +
-                             std::to_string(x + 12) + " " + std::to_string(y - 29) + " left\nup " +
-                             std::to_string(x + 12) + " " + std::to_string(y - 29) + "\n";
-    const std::string printed = scripted("paint fresh.png\n" + drag + "print nodes\npaint dragged.png\n",
+                             std::to_string(x + 4) + " " + std::to_string(y + 6) + " left\nmove " +
+                             std::to_string(x + 12) + " " + std::to_string(y + 14) + " left\nup " +
+                             std::to_string(x + 12) + " " + std::to_string(y + 14) + "\n";
+    const std::string adsr =
+        "pin nodes=(0.00000,0.00000)(0.10000,10.00000)(2.10000,6.00000)(5.10000,0.00000)(6.10000,0.00000)"
+        "(7.10000,0.00000)(8.10000,0.00000)(9.10000,0.00000)(10.10000,0.00000)\npin Sustain Seg=1\npin End Seg=2\n";
+    const std::string printed = scripted(adsr + "paint fresh.png\n" + drag + "print nodes\npaint dragged.png\n",
                                          std::to_string(at.width) + "x" + std::to_string(at.height));
     const std::string nodes = printed.substr(printed.find('=') + 1, printed.size() - printed.find('=') - 2);
     ASSERT_TRUE(shows(window, "fresh.png")) << "the editor did not open on the new shape";
 
     client_->movePointer(at.x + x, at.y + y);
     client_->button(Button1, true);
-    client_->movePointer(at.x + x + 4, at.y + y - 12);
-    client_->movePointer(at.x + x + 12, at.y + y - 29);
+    client_->movePointer(at.x + x + 4, at.y + y + 6);
+    client_->movePointer(at.x + x + 12, at.y + y + 14);
     client_->button(Button1, false);
     EXPECT_TRUE(shows(window, "dragged.png"));
     // jalv's dump shows the shape going to the plug-in.
