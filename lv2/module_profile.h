@@ -61,7 +61,7 @@ constexpr int pluginMinorVersion = 2;
 constexpr int pluginMicroVersion = 0;
 
 struct ModuleProfile {
-    const char* uri;          // the plug-in's URI; state keys and presets live under it
+    const char* uri;  // the plug-in's URI; state keys and presets live under it
     Maintainer maintainer;
     const char* pluginClass;  // an lv2: class name, "EnvelopePlugin"
     const char* binary;       // the shared library's name in the bundle, without ".so"

@@ -114,7 +114,8 @@ bool PluginInstance::build(double rate, const char*, const LV2_Feature* const* f
     if (const Preset* preset = moduleProfile().preset(moduleProfile().defaultPreset)) {
         for (const auto& [name, text] : preset->values)
             for (const ModulePin& pin : pins_) {
-                if (pin.name != name || layout_.routes[static_cast<size_t>(pin.index)] != PinRoute::state) continue;
+                if (pin.name != name || layout_.routes[static_cast<size_t>(pin.index)] != PinRoute::state)
+                    continue;
                 PinValue value;
                 if (pin.kind == SE_KIND_TEXT)
                     value.text = text;
@@ -232,10 +233,10 @@ void PluginInstance::reportProblems() {
         const int32_t pin = unfitPin_.exchange(-1);
         if (pin >= 0) {
             const PinStore::Fit fit = unfitRefused_.load() ? PinStore::Fit::refused : PinStore::Fit::clamped;
-            log(uris_.logWarning, "the parameter " +
-                                      PinStore::fitReport(layout_.keys[static_cast<size_t>(pin)],
-                                                          layout_.ranges[static_cast<size_t>(pin)], fit,
-                                                          unfitNumber_.load(), unfitTaken_.load()));
+            log(uris_.logWarning,
+                "the parameter " + PinStore::fitReport(layout_.keys[static_cast<size_t>(pin)],
+                                                       layout_.ranges[static_cast<size_t>(pin)], fit,
+                                                       unfitNumber_.load(), unfitTaken_.load()));
         }
     }
     if ((problems & problemNotActivated) != 0)

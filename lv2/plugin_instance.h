@@ -95,7 +95,6 @@ private:
         const void* data;
         uint32_t size;
         uint32_t id;  // a message's id; a note's key
-
     };
 
     static constexpr double noteOn = 1.0;

@@ -168,14 +168,17 @@ PresetTexts presetTexts(const Preset& preset, const std::vector<ModulePin>& pins
             if (pin.name != name) continue;
             const int32_t port = layout.portOfPin[static_cast<size_t>(pin.index)];
             if (port >= 0) {
-                ports << " ;\n    lv2:port [ lv2:symbol " << quoted(layout.ports[static_cast<size_t>(port)].symbol)
-                      << " ; pset:value " << value << " ]";
+                ports << " ;\n    lv2:port [ lv2:symbol "
+                      << quoted(layout.ports[static_cast<size_t>(port)].symbol) << " ; pset:value " << value
+                      << " ]";
             } else if (pin.kind == SE_KIND_TEXT) {
                 state << "        " << pinUri(profile, layout, pin.index) << " " << quoted(value) << " ;\n";
             } else if (pin.kind == SE_KIND_FLOAT) {
-                state << "        " << pinUri(profile, layout, pin.index) << " " << quoted(value) << "^^xsd:float ;\n";
+                state << "        " << pinUri(profile, layout, pin.index) << " " << quoted(value)
+                      << "^^xsd:float ;\n";
             } else {
-                state << "        " << pinUri(profile, layout, pin.index) << " " << quoted(value) << "^^xsd:int ;\n";
+                state << "        " << pinUri(profile, layout, pin.index) << " " << quoted(value)
+                      << "^^xsd:int ;\n";
             }
         }
     }
@@ -218,8 +221,8 @@ BundleTexts writeBundle(const std::string& moduleName, const std::string& about,
         // A declared range, which the plug-in clamps values into, for a host's generic UI.
         const NumberRange& range = layout.ranges[static_cast<size_t>(pin.index)];
         if (range.declared && pin.kind == SE_KIND_FLOAT)
-            out << " ;\n    lv2:minimum " << number(static_cast<float>(range.minimum)) << " ;\n    lv2:maximum "
-                << number(static_cast<float>(range.maximum));
+            out << " ;\n    lv2:minimum " << number(static_cast<float>(range.minimum))
+                << " ;\n    lv2:maximum " << number(static_cast<float>(range.maximum));
         else if (range.declared)
             out << " ;\n    lv2:minimum " << static_cast<int64_t>(range.minimum) << " ;\n    lv2:maximum "
                 << static_cast<int64_t>(range.maximum);
@@ -239,9 +242,9 @@ BundleTexts writeBundle(const std::string& moduleName, const std::string& about,
     out << plugin << "\n    a lv2:Plugin , lv2:" << profile.pluginClass << " , doap:Project ;\n"
         << "    doap:name " << quoted(moduleName) << " ;\n"
         << "    doap:license <" << profile.maintainer.license << "> ;\n"
-        << "    doap:maintainer [\n        a foaf:Person ;\n        foaf:name " << quoted(profile.maintainer.name)
-        << " ;\n        foaf:mbox <mailto:" << profile.maintainer.mail << "> ;\n        foaf:homepage <"
-        << profile.maintainer.homepage << ">\n    ] ;\n"
+        << "    doap:maintainer [\n        a foaf:Person ;\n        foaf:name "
+        << quoted(profile.maintainer.name) << " ;\n        foaf:mbox <mailto:" << profile.maintainer.mail
+        << "> ;\n        foaf:homepage <" << profile.maintainer.homepage << ">\n    ] ;\n"
         << "    lv2:minorVersion " << pluginMinorVersion << " ;\n"
         << "    lv2:microVersion " << pluginMicroVersion << " ;\n"
         << "    rdfs:comment " << quoted(about) << " ;\n"

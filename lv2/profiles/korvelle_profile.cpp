@@ -39,8 +39,8 @@ const ModuleProfile& moduleProfile() {
         p.eventPorts = true;
         p.midiGatePin = "Gate";
         p.headlessEditor = true;
-        p.pins = {stageSetting("Modulated Seg", 8.0f), stageSetting("Sustain Seg", 8.0f), stageSetting("End Seg", 7.0f),
-                  transient("Load"), transient("Save")};
+        p.pins = {stageSetting("Modulated Seg", 8.0f), stageSetting("Sustain Seg", 8.0f),
+                  stageSetting("End Seg", 7.0f), transient("Load"), transient("Save")};
         p.presets = {
             {"adsr",
              "ADSR",

@@ -234,8 +234,9 @@ TEST_F(Lv2State, FreshKorvellePlaysTheAdsrShape) {
     ASSERT_TRUE(applied.loadPreset(korvelle::uri));  // the plug-in's own default state
     applied.activate();
     LilvHost stagesOnly(korvelle::uri, later);
-    ASSERT_EQ(stagesOnly.restoreState({{korvelle::key("sustain_seg"), {LV2_ATOM__Int, korvelle::integer(1)}}}),
-              LV2_STATE_SUCCESS);
+    ASSERT_EQ(
+        stagesOnly.restoreState({{korvelle::key("sustain_seg"), {LV2_ATOM__Int, korvelle::integer(1)}}}),
+        LV2_STATE_SUCCESS);
     stagesOnly.activate();
     for (LilvHost* host : {&fresh, &applied, &stagesOnly}) {
         ASSERT_TRUE(host->ready());
@@ -245,8 +246,9 @@ TEST_F(Lv2State, FreshKorvellePlaysTheAdsrShape) {
             EXPECT_EQ(state.at(korvelle::key(key)), preset.at(korvelle::key(key))) << key;
         host->addMidi(0, {0x90, 60, 100});
         for (int i = 0; i < 100; ++i) host->run(256, {});  // 0.58 s: attack, decay, sustain
-        EXPECT_NEAR(*std::max_element(host->output("envelope_out").begin(), host->output("envelope_out").end()),
-                    1.0f, 1e-3);
+        EXPECT_NEAR(
+            *std::max_element(host->output("envelope_out").begin(), host->output("envelope_out").end()), 1.0f,
+            1e-3);
         EXPECT_NEAR(host->output("envelope_out").back(), 0.6f, 1e-6);
     }
 }

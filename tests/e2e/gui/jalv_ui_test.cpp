@@ -193,9 +193,11 @@ TEST_F(JalvUiTest, ADragInJalvReachesThePluginAndASavedSessionReopensWithItsShap
                              std::to_string(x + 12) + " " + std::to_string(y + 14) + "\n";
     const std::string adsr =
         "pin nodes=(0.00000,0.00000)(0.10000,10.00000)(2.10000,6.00000)(5.10000,0.00000)(6.10000,0.00000)"
-        "(7.10000,0.00000)(8.10000,0.00000)(9.10000,0.00000)(10.10000,0.00000)\npin Sustain Seg=1\npin End Seg=2\n";
-    const std::string printed = scripted(adsr + "paint fresh.png\n" + drag + "print nodes\npaint dragged.png\n",
-                                         std::to_string(at.width) + "x" + std::to_string(at.height));
+        "(7.10000,0.00000)(8.10000,0.00000)(9.10000,0.00000)(10.10000,0.00000)\npin Sustain Seg=1\npin End "
+        "Seg=2\n";
+    const std::string printed =
+        scripted(adsr + "paint fresh.png\n" + drag + "print nodes\npaint dragged.png\n",
+                 std::to_string(at.width) + "x" + std::to_string(at.height));
     const std::string nodes = printed.substr(printed.find('=') + 1, printed.size() - printed.find('=') - 2);
     ASSERT_TRUE(shows(window, "fresh.png")) << "the editor did not open on the new shape";
 

@@ -15,8 +15,8 @@
 #include <lv2/urid/urid.h>
 
 #include <chrono>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -186,8 +186,9 @@ private:
         if (value != nullptr && value->type == host.map(LV2_ATOM__String))
             text = static_cast<const char*>(LV2_ATOM_BODY_CONST(value));
         if (value != nullptr && !key.empty())
-            host.sentValues_[key] = {host.names_[value->type],
-                                     std::string(static_cast<const char*>(LV2_ATOM_BODY_CONST(value)), value->size)};
+            host.sentValues_[key] = {
+                host.names_[value->type],
+                std::string(static_cast<const char*>(LV2_ATOM_BODY_CONST(value)), value->size)};
         host.sent_.emplace_back(object->body.otype, key, text);
     }
 
