@@ -51,9 +51,12 @@ if [ "${1:-}" = --docs ]; then
   done
   # What the texts say the commands do.
   for file in README/wet.wav README/wet.flac README/gates.png README/adsr.png lv2/wet.wav modhost/wet.flac \
+              modhost/panel.png modhost/out.wav \
               lv2/home/.local/lib/lv2/Korvelle.lv2/manifest.ttl; do
     [ -s "$scratch/$file" ] || { echo "the commands made no $file" >&2; status=1; }
   done
+  grep -q '^EnvParams=1.,2.267574e-003,0.6,-4.535147e-005,0.,-3.401361e-005,0.,0,' "$scratch/modhost/output.txt" ||
+    { echo "the example session printed other EnvParams than docs/modhost.md shows" >&2; status=1; }
   for uri in https://quorvanta.example/lv2/korvelle https://morvane.example/lv2/miravent \
              https://morvane.example/lv2/sorbelin; do
     grep -qx "$uri" "$scratch/lv2/output.txt" || { echo "lv2ls did not list $uri" >&2; status=1; }
