@@ -120,8 +120,9 @@ private:
     void applyEvent(const TimedEvent& event);
     // A patch:Set's value into `value`; false, and flagged, for a text longer than the room it has.
     bool takeSetValue(const TimedEvent& event, PinValue& value);
-    void applyWatches(uint32_t at, uint32_t length);
-    uint32_t nextWatchChange(uint32_t at, uint32_t end) const;
+    // Sends the states the watched inputs take on sample `at` of a piece of `length`, and answers the
+    // first sample after it and before `end` on which one changes (else `end`).
+    uint32_t applyWatches(uint32_t at, uint32_t length, uint32_t end);
     void processPiece(uint32_t at, uint32_t count);
     void copyOutputs(uint32_t start, uint32_t length);
     void sendPinState(int32_t position, int32_t state);
@@ -191,7 +192,15 @@ private:
     std::vector<float> lastControl_;                   // by port: the value last applied
     std::vector<AudioBuffer> audio_;                   // by pin position; only audio pins have samples
     std::vector<int32_t> audioInputs_, audioOutputs_;  // positions
-    std::vector<int32_t> positionPin_;                 // declaration index by position
+    std::vector<int32_t> watchedInputs_;               // positions of the inputs fed by audio or CV ports
+    // The control input ports, with the pin each feeds: the ports run() reads for changes.
+    struct ControlInput {
+        uint32_t port;
+        int32_t pin;
+    };
+    std::vector<ControlInput> controlInputs_;
+    uint32_t unconnectedPorts_ = 0;     // ports other than atom ports that the host has not connected
+    std::vector<int32_t> positionPin_;  // declaration index by position
 
     bool moduleActivated_ = false;
     bool startEventsDue_ = true;

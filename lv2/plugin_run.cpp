@@ -63,7 +63,8 @@ void PluginInstance::run(uint32_t frames) {
         return;
     }
     inRun_ = true;
-    for (const Port& port : layout_.ports) {
+    for (size_t p = 0; unconnectedPorts_ != 0 && p < layout_.ports.size(); ++p) {
+        const Port& port = layout_.ports[p];
         if (portData_[port.index] != nullptr) continue;
         // Event ports are optional by the Turtle: without them there are no events and no notifications.
         if (port.type == PortType::atomIn || port.type == PortType::atomOut) continue;
@@ -87,15 +88,14 @@ void PluginInstance::run(uint32_t frames) {
         for (uint32_t at = 0; at < length;) {
             for (; nextEvent < eventCount_ && events_[nextEvent].frame <= start + at; ++nextEvent)
                 applyEvent(events_[nextEvent]);
-            applyWatches(at, length);
             uint32_t end = length;
             if (nextEvent < eventCount_ && events_[nextEvent].frame < start + length)
                 end = events_[nextEvent].frame - start;
-            end = nextWatchChange(at, end);
+            end = applyWatches(at, length, end);
             processPiece(at, end - at);
-            for (int32_t position : audioInputs_) {
+            for (int32_t position : watchedInputs_) {
                 AudioBuffer& buffer = audio_[static_cast<size_t>(position)];
-                if (buffer.watched) buffer.watch.commit(buffer.samples.data(), at, end);
+                buffer.watch.commit(buffer.samples.data(), at, end);
             }
             at = end;
         }
@@ -156,14 +156,13 @@ void PluginInstance::sendPinValue(const ModulePin& pin, const PinValue& value) {
 }
 
 void PluginInstance::applyControlChanges() {
-    for (const Port& port : layout_.ports) {
-        if (port.type != PortType::control || !port.input) continue;
-        const void* data = portData_[port.index];
+    for (const ControlInput& control : controlInputs_) {
+        const void* data = portData_[control.port];
         if (data == nullptr) continue;  // unconnected: the default stays
         const float value = *static_cast<const float*>(data);
-        if (std::memcmp(&value, &lastControl_[port.index], sizeof value) == 0) continue;
-        lastControl_[port.index] = value;
-        const ModulePin& pin = pins_[static_cast<size_t>(port.pin)];
+        if (std::memcmp(&value, &lastControl_[control.port], sizeof value) == 0) continue;
+        lastControl_[control.port] = value;
+        const ModulePin& pin = pins_[static_cast<size_t>(control.pin)];
         PinValue& stored = store_[pin.index];
         const double number = PinStore::fromPort(pin, value);
         if (number == stored.number) continue;
@@ -225,11 +224,12 @@ void PluginInstance::sendStartEvents(uint32_t length) {
     }
 }
 
-void PluginInstance::applyWatches(uint32_t at, uint32_t length) {
-    for (int32_t position : audioInputs_) {
+uint32_t PluginInstance::applyWatches(uint32_t at, uint32_t length, uint32_t end) {
+    const auto rest = static_cast<uint32_t>(blockSize_);
+    for (int32_t position : watchedInputs_) {
         AudioBuffer& buffer = audio_[static_cast<size_t>(position)];
-        if (!buffer.watched) continue;
-        switch (buffer.watch.dueAt(buffer.samples.data(), at, length, static_cast<uint32_t>(blockSize_))) {
+        const float* samples = buffer.samples.data();
+        switch (buffer.watch.dueAt(samples, at, length, rest)) {
             case InputWatch::Change::constant:
                 sendPinState(position, SE_STATE_ONE_OFF);
                 break;
@@ -239,14 +239,7 @@ void PluginInstance::applyWatches(uint32_t at, uint32_t length) {
             case InputWatch::Change::none:
                 break;
         }
-    }
-}
-
-uint32_t PluginInstance::nextWatchChange(uint32_t at, uint32_t end) const {
-    for (int32_t position : audioInputs_) {
-        const AudioBuffer& buffer = audio_[static_cast<size_t>(position)];
-        if (buffer.watched)
-            end = buffer.watch.nextChange(buffer.samples.data(), at, end, static_cast<uint32_t>(blockSize_));
+        end = buffer.watch.nextChange(samples, at, end, rest);
     }
     return end;
 }
