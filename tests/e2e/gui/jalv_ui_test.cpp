@@ -32,6 +32,11 @@ namespace {
 using ::testing::HasSubstr;
 using Clock = std::chrono::steady_clock;
 constexpr int buttonStrip = 18;  // the UI's Load and Save buttons under the panel
+// A new plug-in plays its default state, the ADSR preset: the pins that give modhost's editor that shape.
+const std::string adsrPins =
+    "pin nodes=(0.00000,0.00000)(0.10000,10.00000)(2.10000,6.00000)(5.10000,0.00000)(6.10000,0.00000)"
+    "(7.10000,0.00000)(8.10000,0.00000)(9.10000,0.00000)(10.10000,0.00000)\npin Sustain Seg=1\npin End "
+    "Seg=2\n";
 
 // A program the test runs beside it, its output in a file, ended at the end of the test.
 class Program {
@@ -106,9 +111,10 @@ protected:
         // First, while the test has one thread (a user namespace needs that).
         const std::string why = enterPrivateShm();
         if (!why.empty())
-            GTEST_SKIP() << "no mount namespace with a /dev/shm of its own for the test's JACK server (it needs "
-                            "root or unprivileged user namespaces): "
-                         << why;
+            GTEST_SKIP()
+                << "no mount namespace with a /dev/shm of its own for the test's JACK server (it needs "
+                   "root or unprivileged user namespaces): "
+                << why;
         ModhostTest::SetUp();
         std::filesystem::create_directories(path("home/.local/share"));
         server_ = std::make_unique<XvfbServer>();
@@ -248,19 +254,14 @@ TEST_F(JalvUiTest, ADragInJalvReachesThePluginAndASavedSessionReopensWithItsShap
     EXPECT_GE(at.width, 100);
     EXPECT_GE(at.height, 60 + buttonStrip);
     at.height -= buttonStrip;  // the panel
-    // A new plug-in plays its default state, the ADSR preset. Its node 2, the sustain level, sits 21%
-    // across and 40% down; the drag takes it down and right.
+    // The ADSR's node 2, the sustain level, sits 21% across and 40% down; the drag takes it down and right.
     const int x = at.width * 21 / 100, y = at.height * 40 / 100;
     const std::string drag = "down " + std::to_string(x) + " " + std::to_string(y) + " left\nmove " +
                              std::to_string(x + 4) + " " + std::to_string(y + 6) + " left\nmove " +
                              std::to_string(x + 12) + " " + std::to_string(y + 14) + " left\nup " +
                              std::to_string(x + 12) + " " + std::to_string(y + 14) + "\n";
-    const std::string adsr =
-        "pin nodes=(0.00000,0.00000)(0.10000,10.00000)(2.10000,6.00000)(5.10000,0.00000)(6.10000,0.00000)"
-        "(7.10000,0.00000)(8.10000,0.00000)(9.10000,0.00000)(10.10000,0.00000)\npin Sustain Seg=1\npin End "
-        "Seg=2\n";
     const std::string printed =
-        scripted(adsr + "paint fresh.png\n" + drag + "print nodes\npaint dragged.png\n",
+        scripted(adsrPins + "paint fresh.png\n" + drag + "print nodes\npaint dragged.png\n",
                  std::to_string(at.width) + "x" + std::to_string(at.height));
     const std::string nodes = printed.substr(printed.find('=') + 1, printed.size() - printed.find('=') - 2);
     ASSERT_TRUE(shows(window, "fresh.png")) << "the editor did not open on the new shape";
@@ -317,8 +318,8 @@ namespace {
 // jalv.gtk3 opens the editor at its full size (the 400 x 200 panel and the button strip), with and without
 // a window manager, and the panel follows when the user makes jalv's window larger.
 TEST_F(JalvUiTest, TheEditorOpensAtItsFullSizeAndFollowsJalvsWindow) {
-    scripted("paint full.png\n", "400x200");
-    scripted("paint wide.png\n", "600x300");
+    scripted(adsrPins + "paint full.png\n", "400x200");
+    scripted(adsrPins + "paint wide.png\n", "600x300");
     for (const bool managed : {false, true}) {
         SCOPED_TRACE(managed ? "under twm" : "without a window manager");
         std::unique_ptr<Program> manager = managed ? windowManager() : nullptr;
