@@ -5,6 +5,8 @@
 #include <lv2/parameters/parameters.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "errors.h"
@@ -45,6 +47,21 @@ intptr_t describeOnly(void*, int32_t, int32_t, intptr_t, void*, float) {
     return 0;
 }
 
+// A host's scale factor as the whole number the panel is shown at: 1.5 shows at 2, below 1 at 1.
+int32_t wholeScale(float factor) {
+    if (!(factor >= 1.0f)) return 1;
+    return std::min(static_cast<int32_t>(std::lround(factor)), maxWindowScale);
+}
+
+// GDK_SCALE, the whole-number scale GTK desktops set, for a host that gives no ui:scaleFactor.
+int32_t scaleFromEnvironment() {
+    const char* text = std::getenv("GDK_SCALE");
+    if (text == nullptr) return 1;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    return end != text && *end == '\0' && value >= 1 ? static_cast<int32_t>(std::min<long>(value, maxWindowScale)) : 1;
+}
+
 }  // namespace
 
 PluginUi* PluginUi::create(LV2UI_Write_Function write, LV2UI_Controller controller,
@@ -68,10 +85,14 @@ bool PluginUi::build(LV2UI_Write_Function write, LV2UI_Controller controller,
     if (const auto* options =
             static_cast<const LV2_Options_Option*>(feature(features, LV2_OPTIONS__options))) {
         const LV2_URID rate = map_->map(map_->handle, LV2_PARAMETERS__sampleRate);
-        for (; options->key != 0; ++options)
-            if (options->key == rate && options->type == uris_.atomFloat && options->size == sizeof(float))
-                sampleRate_ = *static_cast<const float*>(options->value);
+        const LV2_URID scale = map_->map(map_->handle, LV2_UI__scaleFactor);
+        for (; options->key != 0; ++options) {
+            if (options->type != uris_.atomFloat || options->size != sizeof(float)) continue;
+            if (options->key == rate) sampleRate_ = *static_cast<const float*>(options->value);
+            if (options->key == scale) scale_ = wholeScale(*static_cast<const float*>(options->value));
+        }
     }
+    if (scale_ == 0) scale_ = scaleFromEnvironment();
     try {
         display_.emplace(std::string(), X11Display::Handlers::connectionOnly);
     } catch (const UsageError&) {
@@ -116,7 +137,7 @@ bool PluginUi::build(LV2UI_Write_Function write, LV2UI_Controller controller,
     panel_ = SEPanelInfo{width, height, this};
     PanelWindow::Client& client = *this;
     window_ = std::make_unique<PanelWindow>(*display_, parent, width, windowHeight(height), "Korvelle editor",
-                                            client);
+                                            client, scale_);
     offerSize(width, height);
     waitingSince_ = std::chrono::steady_clock::now();
     requestState();
@@ -254,7 +275,8 @@ void PluginUi::offerSize(int32_t width, int32_t height) {
     const int32_t leastHeight = windowHeight(std::max(requestedHeight_, 1));
     window_->setSizeHints(width, windowHeight(height), std::min(leastWidth, width),
                           std::min(leastHeight, windowHeight(height)));
-    if (resize_ != nullptr) resize_->ui_resize(resize_->handle, width, windowHeight(height));
+    if (resize_ != nullptr)
+        resize_->ui_resize(resize_->handle, width * scale_, windowHeight(height) * scale_);
 }
 
 void PluginUi::resized(int32_t width, int32_t height) {

@@ -124,6 +124,7 @@ private:
     std::vector<std::deque<SentValue>> unechoed_;
     std::vector<uint8_t> atomBuffer_;
     float sampleRate_ = 0.0f;  // the host's, for the editor's rate message; 0: none given
+    int32_t scale_ = 0;        // the panel's pixels shown as scale_ x scale_ blocks; 0 until known
 
     SEPlug* gui_ = nullptr;
     SEPanelInfo panel_{};

@@ -94,7 +94,7 @@ protected:
         GTEST_SKIP() << "jalv.gtk3 cannot load sanitizer-built plug-ins; run in the release build";
 #endif
         ModhostTest::SetUp();
-        server_ = std::make_unique<XvfbServer>();
+        server_ = std::make_unique<XvfbServer>("3840x2160x24");  // a 4K screen, room for jalv at 2x
         ASSERT_FALSE(server_->display().empty()) << server_->why();
         client_ = std::make_unique<XTestClient>(server_->display());
         ASSERT_TRUE(client_->connected());
@@ -123,13 +123,16 @@ protected:
     }
 
     // jalv with its GTK window and the plug-in's UI; the UI's window once the editor shows `expected`.
-    std::unique_ptr<Program> jalv(const std::vector<std::string>& extra, const std::string& log) {
+    std::unique_ptr<Program> jalv(const std::vector<std::string>& extra, const std::string& log,
+                                  const std::vector<std::pair<std::string, std::string>>& variables = {}) {
         // Line-buffered (stdbuf execs jalv): the test reads jalv's dump of the messages while it runs, and a
         // block-buffered log may hold the line it waits for until jalv writes more.
         std::vector<std::string> argv = {"stdbuf", "-oL", "jalv.gtk3", "-d"};
         argv.insert(argv.end(), extra.begin(), extra.end());
         argv.push_back("https://quorvanta.example/lv2/korvelle");
-        return std::make_unique<Program>(argv, jackEnvironment(), path(log));
+        std::vector<std::pair<std::string, std::string>> environment = jackEnvironment();
+        environment.insert(environment.end(), variables.begin(), variables.end());
+        return std::make_unique<Program>(argv, environment, path(log));
     }
 
     unsigned long editorWindow() const {
@@ -150,8 +153,8 @@ protected:
         });
     }
 
-    bool shows(unsigned long window, const std::string& png) const {
-        const Picture picture = readPng(path(png));
+    bool shows(unsigned long window, const std::string& png, int scale = 1) const {
+        const Picture picture = scaledUp(readPng(path(png)), scale);
         // The panel only: the button strip under it is the UI's own.
         return waitFor([&] {
             const int width = client_->geometry(window).width;
@@ -272,19 +275,25 @@ TEST_F(JalvUiTest, ADragInJalvReachesThePluginAndASavedSessionReopensWithItsShap
 namespace {
 
 // jalv.gtk3 opens the editor at its full size (the 400 x 200 panel and the button strip), with and without
-// a window manager, and the panel follows when the user makes jalv's window larger.
+// a window manager, and at twice that with GDK_SCALE=2 (each panel pixel a 2 x 2 block); the panel
+// follows when the user makes jalv's window larger.
 TEST_F(JalvUiTest, TheEditorOpensAtItsFullSizeAndFollowsJalvsWindow) {
     scripted("paint full.png\n", "400x200");
     scripted("paint wide.png\n", "600x300");
+    for (const int scale : {1, 2})
     for (const bool managed : {false, true}) {
-        SCOPED_TRACE(managed ? "under twm" : "without a window manager");
+        SCOPED_TRACE(std::string(managed ? "under twm" : "without a window manager") + " at " +
+                     std::to_string(scale) + "x");
         std::unique_ptr<Program> manager = managed ? windowManager() : nullptr;
-        auto host = jalv({}, "jalv.log");
+        auto host = jalv({}, "jalv.log", {{"GDK_SCALE", std::to_string(scale)}});
         const unsigned long window = editorWindow();
         ASSERT_NE(window, 0u) << slurp(path("jalv.log"));
         settled(window);
-        EXPECT_EQ(xwininfoSize(window), std::make_pair(400, 200 + buttonStrip));
-        EXPECT_TRUE(shows(window, "full.png"));
+        EXPECT_EQ(xwininfoSize(window), std::make_pair(400 * scale, (200 + buttonStrip) * scale));
+        EXPECT_TRUE(shows(window, "full.png", scale));
+        // GTK counts its sizes in scaled pixels and jalv's embedding resizes the panel in them: the
+        // resize is tried at 1x.
+        if (scale != 1) continue;
         const unsigned long top = client_->findNamed("Korvelle");
         ASSERT_NE(top, 0u);
         const XTestClient::Geometry outer = client_->geometry(top);

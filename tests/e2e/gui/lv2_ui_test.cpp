@@ -66,7 +66,8 @@ std::vector<StatePin> adsrSession() {
 // The host side of one UI: URIDs, the features, and every message the UI writes.
 class UiHost {
 public:
-    UiHost(unsigned long parent, float rate) : parent_(parent), rate_(rate) {
+    // `scale`: the ui:scaleFactor option the host gives (0: none).
+    UiHost(unsigned long parent, float rate, float scale = 0.0f) : parent_(parent), rate_(rate), scale_(scale) {
         map_.handle = this;
         map_.map = &UiHost::mapUri;
         resize_.handle = this;
@@ -85,7 +86,10 @@ public:
     bool open() {
         options_[0] = {LV2_OPTIONS_INSTANCE, 0,     map(LV2_PARAMETERS__sampleRate), sizeof(float),
                        map(LV2_ATOM__Float), &rate_};
-        options_[1] = {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr};
+        options_[1] = {LV2_OPTIONS_INSTANCE, 0, map(LV2_UI__scaleFactor), sizeof(float), map(LV2_ATOM__Float),
+                       &scale_};
+        if (scale_ == 0.0f) options_[1] = {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr};
+        options_[2] = {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr};
         const LV2_Feature mapFeature{LV2_URID__map, &map_};
         const LV2_Feature parentFeature{LV2_UI__parent, reinterpret_cast<void*>(parent_)};
         const LV2_Feature resizeFeature{LV2_UI__resize, &resize_};
@@ -217,6 +221,7 @@ private:
 
     unsigned long parent_;
     float rate_;
+    float scale_;
     void* library_ = nullptr;
     const LV2UI_Descriptor* descriptor_ = nullptr;
     LV2UI_Handle ui_ = nullptr;
@@ -224,7 +229,7 @@ private:
     unsigned long window_ = 0;
     LV2_URID_Map map_{};
     LV2UI_Resize resize_{};
-    LV2_Options_Option options_[2]{};
+    LV2_Options_Option options_[3]{};
     mutable std::map<std::string, LV2_URID> ids_;
     mutable std::map<LV2_URID, std::string> names_;
     std::vector<std::tuple<LV2_URID, std::string, std::string>> sent_;
@@ -268,11 +273,11 @@ protected:
     }
 
     // The UI opened inside a parent window the size a host gives it, with the session announced.
-    std::unique_ptr<UiHost> openUi(unsigned long parent, const std::vector<StatePin>& session) {
-        auto host = std::make_unique<UiHost>(parent, 44100.0f);
+    std::unique_ptr<UiHost> openUi(unsigned long parent, const std::vector<StatePin>& session, int scale = 1) {
+        auto host = std::make_unique<UiHost>(parent, 44100.0f, scale == 1 ? 0.0f : static_cast<float>(scale));
         EXPECT_NE(host->descriptor(), nullptr) << dlerror();
         if (host->descriptor() == nullptr || !host->open()) return nullptr;
-        client_->resize(host->window(), 400, 200 + buttonStrip);
+        client_->resize(host->window(), 400 * scale, (200 + buttonStrip) * scale);
         for (uint32_t port : {2u, 3u, 4u}) host->control(port, 0.0f);
         for (const StatePin& pin : session) host->announce(pin);
         host->idle();
@@ -356,6 +361,28 @@ TEST_F(Lv2UiTest, TheEditorOpensOnTheAnnouncedStateAndADragSendsWhatModhostPrint
     EXPECT_EQ(pictureDifference(opened, 400, readPng(path("opened.png"))), "");
     EXPECT_EQ(pictureDifference(dragged, 400, readPng(path("dragged.png"))), "");
     EXPECT_EQ(pictureDifference(reopened, 400, readPng(path("dragged.png"))), "");
+}
+
+// With the host's ui:scaleFactor 2 the window is twice the panel, the panel shows the 1x picture in
+// 2 x 2 blocks, and a drag at twice the positions sends what the 1x drag sends.
+TEST_F(Lv2UiTest, AtScaleFactorTwoThePanelIsThePngScaledUpAndADragIsHalved) {
+    unsetenv("GDK_SCALE");
+    const unsigned long parent = client_->createWindow(1000, 600);
+    const std::vector<StatePin> session = adsrSession();
+    auto host = openUi(parent, session, 2);
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->lastResize(), std::make_pair(800, 2 * (200 + buttonStrip)));
+    const std::vector<uint32_t> opened = topRows(client_->pixels(host->window()), 800, 400);
+    drag(host->window(), {{168, 161}, {181, 140}, {203, 105}});
+    host->idle();
+    const std::map<std::string, std::string> sent = host->sentTexts();
+    host->close();
+    const std::string printed =
+        restoredInModhost(session, "paint opened.png\ndown 84 80 left\nmove 90 70 left\nmove 101 52 left\n"
+                                   "up 101 52\nprint nodes\n");
+    ASSERT_EQ(sent.count("nodes"), 1u);
+    EXPECT_EQ("nodes=" + sent.at("nodes") + "\n", printed);
+    EXPECT_EQ(pictureDifference(opened, 800, scaledUp(readPng(path("opened.png")), 2)), "");
 }
 
 // A plug-in echoes what the UI sets a host cycle late, by then the drag has moved on: the UI takes the

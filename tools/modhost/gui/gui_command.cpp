@@ -174,7 +174,7 @@ int runGuiCommand(const std::vector<std::string>& arguments) {
             *display, gui, audio, events, trace, console ? &*console : nullptr,
             [&](const ScriptEvent& event) { checkEvent(event, "console", options, audio); });
         dialogs.setChooser([&session](const FileChoice& choice) { return session.chooseFile(choice); });
-        session.run(windowTitle(library), options.parentWindow);
+        session.run(windowTitle(library), options.parentWindow, options.scale);
         dialogs.setChooser(nullptr);
         displayLost = display->lost();
         if (displayLost) std::cerr << "modhost: the X display went away; the session ends\n";

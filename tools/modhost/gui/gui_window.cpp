@@ -124,9 +124,9 @@ GuiDialogs::ChooserAnswer WindowSession::chooseFile(const FileChoice& choice) {
     return {true, chooser.result(), chooser.name()};
 }
 
-void WindowSession::run(const std::string& title, unsigned long parent) {
+void WindowSession::run(const std::string& title, unsigned long parent, int32_t scale) {
     PanelWindow::Client& client = *this;
-    window_ = std::make_unique<PanelWindow>(display_, parent, gui_.width(), gui_.height(), title, client);
+    window_ = std::make_unique<PanelWindow>(display_, parent, gui_.width(), gui_.height(), title, client, scale);
     GuiHost::Surface& surface = *this;
     gui_.setSurface(&surface);
     while (running()) {
