@@ -30,10 +30,6 @@ constexpr std::chrono::seconds stateWait{3};
 // The editor's data block with the audio object's sample rate ("open", four characters little-endian).
 constexpr uint32_t rateMessage = 0x6E65706F;
 constexpr int32_t defaultWidth = 400, defaultHeight = 200;
-// The button strip under the panel.
-constexpr int32_t stripHeight = 18;
-constexpr int32_t buttonWidth = 56, buttonGap = 4;
-constexpr uint32_t stripColour = 0x303030, buttonColour = 0x646464, labelColour = 0xFFFFFF;
 // The size given to text pins in the store: what a nodes text needs, with room to spare.
 constexpr size_t textRoom = 4096;
 
@@ -145,7 +141,8 @@ bool PluginUi::build(LV2UI_Write_Function write, LV2UI_Controller controller,
 }
 
 PluginUi::~PluginUi() {
-    chooser_.reset();  // a chooser still open is ended with the UI
+    chooser_.reset();  // a chooser or box still open is ended with the UI
+    boxProgram_.reset();
     if (gui_ != nullptr) gui_->guiDispatch(gui_, SE_GUI_EV_DISPOSE, 0, 0, nullptr, 0);
     window_.reset();
     display_.reset();
@@ -157,7 +154,8 @@ int PluginUi::idle() {
     watchChooser();
     if (!opened_ && notice_.empty() && std::chrono::steady_clock::now() - waitingSince_ > stateWait) {
         notice_ =
-            "The plug-in has not sent its settings; the editor stays closed so that none is overwritten.";
+            "The plug-in has not sent its settings yet. The editor opens when they come, not before, so "
+            "that it overwrites none of them.";
         window_->invalidate();
     }
     window_->update();  // what this call changed is on the screen when it returns
@@ -212,35 +210,16 @@ void PluginUi::deliver(uint32_t id, const void* data, int32_t size) {
                       const_cast<void*>(data), 0);
 }
 
-std::unique_ptr<CairoCanvas> PluginUi::paint(int32_t width, int32_t height) {
-    auto canvas = std::make_unique<CairoCanvas>(width, height, trace_, 0);
-    SEDrawingTable* table = canvas->table();
-    if (opened_) gui_->guiDispatch(gui_, SE_GUI_EV_PAINT, 0, reinterpret_cast<intptr_t>(table), &panel_, 0);
-    paintButtons(table, width, height);
-    const std::string text =
-        opened_ ? notice_ : (notice_.empty() ? "Waiting for the plug-in's settings..." : notice_);
-    if (!text.empty()) {
-        // A strip along the top with the message, in the drawing table's own calls.
-        const SEDrawObject brush = table->createSolidBrush(table->context, 0x000000);
-        const SEDrawRect strip{0, 0, width, 16};
-        table->fillRect(table->context, &strip, brush);
-        const SEDrawObject font = table->createFont(table->context, "Arial", -11);
-        const SEDrawObject oldFont = table->selectObject(table->context, font);
-        table->setTextColor(table->context, 0xFFFFFF);
-        table->setBkMode(table->context, SE_BK_TRANSPARENT);
-        table->textOut(table->context, 3, 2, text.c_str(), static_cast<int32_t>(text.size()));
-        table->selectObject(table->context, oldFont);
-        table->deleteObject(table->context, font);
-        table->deleteObject(table->context, brush);
-    }
-    return canvas;
-}
-
 void PluginUi::mouse(int32_t event, int32_t x, int32_t y, int32_t keys) {
     if (!opened_) return;
     if (event == SE_GUI_EV_MOUSE_DOWN && !notice_.empty()) {
         notice_.clear();
         window_->invalidate();
+    }
+    // A box drawn over the panel holds the mouse until a click dismisses it.
+    if (box_) {
+        if (event == SE_GUI_EV_MOUSE_UP) boxDismissed();
+        return;
     }
     // The strip's buttons take presses the editor does not hold the mouse for; a drag from the panel
     // into the strip stays the editor's.
@@ -282,30 +261,6 @@ void PluginUi::offerSize(int32_t width, int32_t height) {
 void PluginUi::resized(int32_t width, int32_t height) {
     panel_.width = width;
     panel_.height = std::max(1, height - (buttons_.empty() ? 0 : stripHeight));
-}
-
-void PluginUi::paintButtons(SEDrawingTable* table, int32_t width, int32_t height) const {
-    if (buttons_.empty()) return;
-    const SEDrawObject strip = table->createSolidBrush(table->context, stripColour);
-    const SEDrawObject face = table->createSolidBrush(table->context, buttonColour);
-    const SEDrawRect all{0, panel_.height, width, height};
-    table->fillRect(table->context, &all, strip);
-    const SEDrawObject font = table->createFont(table->context, "Arial", -11);
-    const SEDrawObject oldFont = table->selectObject(table->context, font);
-    table->setTextColor(table->context, labelColour);
-    table->setBkMode(table->context, SE_BK_TRANSPARENT);
-    for (size_t i = 0; i < buttons_.size(); ++i) {
-        const int32_t left = buttonGap + static_cast<int32_t>(i) * (buttonWidth + buttonGap);
-        const SEDrawRect button{left, panel_.height + 2, left + buttonWidth, panel_.height + stripHeight - 2};
-        table->fillRect(table->context, &button, face);
-        const std::string& label = buttons_[i].label;
-        table->textOut(table->context, left + 6, panel_.height + 3, label.c_str(),
-                       static_cast<int32_t>(label.size()));
-    }
-    table->selectObject(table->context, oldFont);
-    table->deleteObject(table->context, font);
-    table->deleteObject(table->context, face);
-    table->deleteObject(table->context, strip);
 }
 
 int32_t PluginUi::buttonAt(int32_t x, int32_t y) const {

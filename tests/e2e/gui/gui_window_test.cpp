@@ -453,6 +453,34 @@ TEST_F(WindowTest, LoadOpensTheDesktopFileChooserAndAMissingOneCancels) {
     }
 }
 
+// A failed save's box is the desktop's error box (a stand-in zenity), shown before the chooser opens
+// again, and printed as in a script.
+TEST_F(WindowTest, AFailedSaveShowsTheDesktopsErrorBoxBeforeTheChooserAgain) {
+    std::filesystem::create_directory(path("bin"));
+    // Shell built-ins only: the stand-in runs with nothing else on its PATH.
+    std::ofstream(path("bin/zenity")) << "#!/bin/sh\necho \"$1 $2 $3\" >> asked\n"
+                                      << "if [ \"$1\" = --file-selection ]; then\n"
+                                      << "  [ -e answered ] && exit 1\n  : > answered\n"
+                                      << "  printf '%s\\n' '" << path("missing/shape.qv8") << "'\nfi\n";
+    std::filesystem::permissions(path("bin/zenity"), std::filesystem::perms::owner_all);
+    auto child = std::make_unique<ModhostChild>(
+        std::vector<std::string>{"gui", KORVELLE_PATH, "--window", "--size", "400x200"}, path(""),
+        server_->display(), std::vector<std::pair<std::string, std::string>>{{"PATH", path("bin")}});
+    child->send("pin Save=1\npin Save=0\nprint End Seg\n");
+    std::string printed;
+    for (auto line = child->readLine(); line && line->rfind("End Seg=", 0) != 0; line = child->readLine())
+        printed += *line + "\n";
+    child->send("close\n");
+    EXPECT_EQ(child->wait(), 0) << child->errors();
+    EXPECT_THAT(printed, HasSubstr("message box \"Error: File not saved\" [OK]\n"));
+    std::ifstream in(path("asked"));
+    std::vector<std::string> asked;
+    for (std::string line; std::getline(in, line);) asked.push_back(line);
+    EXPECT_THAT(asked, ::testing::ElementsAre(::testing::StartsWith("--file-selection"),
+                                              "--error --no-markup --title=Error: File not saved",
+                                              ::testing::StartsWith("--file-selection")));
+}
+
 using WindowWithoutDisplay = ModhostTest;
 
 TEST_F(WindowWithoutDisplay, WindowAndTakeOptionsAreCheckedFirst) {

@@ -581,6 +581,56 @@ TEST_F(Lv2UiTest, TheChooserLeavesTheHostsLoopRunning) {
     EXPECT_NE(kill(chooser, 0), 0) << "the chooser outlived the UI";
 }
 
+// A failed save shows its box before the chooser opens again: the desktop's error box (a stand-in
+// zenity that waits to be dismissed), or, where that program cannot show one, a box drawn over the
+// panel that a click dismisses.
+TEST_F(Lv2UiTest, AFailedSaveShowsItsBoxBeforeTheChooserOpensAgain) {
+    std::filesystem::create_directory(path("bin"));
+    std::ofstream(path("bin/zenity"))
+        << "#!/bin/sh\necho \"$1 $2 $3\" >> '" << path("asked") << "'\n"
+        << "if [ \"$1\" = --file-selection ]; then\n"
+        << "  [ $(grep -c file-selection '" << path("asked") << "') = 1 ] || exit 1\n"
+        << "  printf '%s\\n' '" << path("missing/shape.qv8") << "'; exit 0\nfi\n"
+        << "[ -e '" << path("drawn") << "' ] && exit 3\n"
+        << "n=0; while [ ! -e '" << path("ok") << "' ] && [ $n -lt 200 ]; do n=$((n+1)); sleep 0.05; done\n";
+    std::filesystem::permissions(path("bin/zenity"), std::filesystem::perms::owner_all);
+    const std::string oldPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    setenv("PATH", (path("bin") + ":" + oldPath).c_str(), 1);
+    const auto asked = [this] {
+        std::vector<std::string> lines;
+        std::ifstream in(path("asked"));
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    };
+    const unsigned long parent = client_->createWindow(500, 300);
+    for (const bool drawn : {false, true}) {
+        SCOPED_TRACE(drawn ? "drawn over the panel" : "the desktop's box");
+        std::filesystem::remove(path("asked"));
+        std::filesystem::remove(path("ok"));
+        if (drawn) std::ofstream(path("drawn")).close();
+        auto host = openUi(parent, adsrSession());
+        ASSERT_NE(host, nullptr);
+        drag(host->window(), {{4 + 60 + 20, 200 + buttonStrip / 2}});  // Save
+        for (int call = 0; call < 100 && asked().size() < 2; ++call) host->idle(1);
+        host->idle();
+        ASSERT_EQ(asked().size(), 2u) << "the chooser, then the box, and no chooser while it is up";
+        EXPECT_EQ(asked()[1], "--error --no-markup --title=Error: File not saved");
+        if (drawn) {
+            const std::vector<uint32_t> pixels = panelPixels(host->window());
+            EXPECT_EQ(pixels[100 * 400 + 200], 0xC8D0D4u) << "the box's face in the middle of the panel";
+            drag(host->window(), {{200, 100}});
+        } else {
+            std::ofstream(path("ok")).close();
+        }
+        for (int call = 0; call < 100 && asked().size() < 3; ++call) host->idle(1);
+        ASSERT_EQ(asked().size(), 3u) << "the chooser did not open again after the box";
+        EXPECT_EQ(asked()[2].rfind("--file-selection", 0), 0u);
+        host->idle();
+        host->close();
+    }
+    setenv("PATH", oldPath.c_str(), 1);
+}
+
 // A host that destroys its window before it lets the UI go: the UI asks to be closed on its next idle
 // call and goes without an X error reaching the host's handler (Xlib's default one ends the process).
 TEST_F(Lv2UiTest, AParentDestroyedFirstEndsTheUiQuietly) {
