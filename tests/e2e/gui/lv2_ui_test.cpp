@@ -631,6 +631,41 @@ TEST_F(Lv2UiTest, AFailedSaveShowsItsBoxBeforeTheChooserOpensAgain) {
     setenv("PATH", oldPath.c_str(), 1);
 }
 
+// The UI's own notices are wrapped to the panel's width (a second line of text on a narrow panel, none
+// on a wide one), and the editor opens when the settings come late, as the notice after 3 s says.
+TEST_F(Lv2UiTest, NoticesWrapOnANarrowPanelAndTheEditorOpensWhenTheSettingsComeLate) {
+    const unsigned long parent = client_->createWindow(500, 300);
+    const auto brightBetween = [this](unsigned long window, int width, int top, int bottom) {
+        const std::vector<uint32_t> pixels = client_->pixels(window);
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < width; ++x)
+                if (((pixels[static_cast<size_t>(y * width + x)] >> 16) & 0xFF) > 0x80) return true;
+        return false;
+    };
+    for (const int width : {400, 150}) {
+        UiHost waiting(parent, 44100.0f);
+        ASSERT_TRUE(waiting.open());
+        client_->resize(waiting.window(), width, 100 + buttonStrip);
+        waiting.idle();
+        EXPECT_TRUE(brightBetween(waiting.window(), width, 2, 14)) << width << ": the first line";
+        EXPECT_EQ(brightBetween(waiting.window(), width, 16, 27), width == 150) << width << ": a second line";
+        waiting.close();
+    }
+    auto host = std::make_unique<UiHost>(parent, 44100.0f);
+    ASSERT_TRUE(host->open());
+    client_->resize(host->window(), 400, 200 + buttonStrip);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3200));
+    host->idle();
+    const std::vector<StatePin> session = adsrSession();
+    for (uint32_t port : {2u, 3u, 4u}) host->control(port, 0.0f);
+    for (const StatePin& pin : session) host->announce(pin);
+    host->idle();
+    const std::vector<uint32_t> opened = panelPixels(host->window());
+    host.reset();
+    restoredInModhost(session, "paint opened.png\n");
+    EXPECT_EQ(pictureDifference(opened, 400, readPng(path("opened.png"))), "") << "the editor did not open";
+}
+
 // A host that destroys its window before it lets the UI go: the UI asks to be closed on its next idle
 // call and goes without an X error reaching the host's handler (Xlib's default one ends the process).
 TEST_F(Lv2UiTest, AParentDestroyedFirstEndsTheUiQuietly) {
