@@ -307,3 +307,52 @@ TEST_F(JalvUiTest, TheEditorOpensAtItsFullSizeAndFollowsJalvsWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ctrl+Z in jalv after two drags: the panel shows the first drag's shape again and the plug-in gets it
+// (jalv's dump); the key reaches the UI with the pointer over the panel while jalv has the focus.
+TEST_F(JalvUiTest, CtrlZAfterTwoDragsGivesThePluginTheFirstShapeAgain) {
+    auto host = jalv({}, "jalv.log");
+    const unsigned long window = editorWindow();
+    ASSERT_NE(window, 0u) << slurp(path("jalv.log"));
+    settled(window);
+    const XTestClient::Geometry at = client_->geometry(window);
+    const int panelHeight = at.height - buttonStrip;
+    const std::string size = std::to_string(at.width) + "x" + std::to_string(panelHeight);
+    // Node 4 sits 40% across at the bottom edge; the first drag takes it up, the second further right.
+    const int x = at.width * 40 / 100, y = panelHeight - 3;
+    const std::string first = "down " + std::to_string(x) + " " + std::to_string(y) + " left\nmove " +
+                              std::to_string(x + 10) + " " + std::to_string(y - 40) + " left\nup " +
+                              std::to_string(x + 10) + " " + std::to_string(y - 40) + "\n";
+    const std::string second = "down " + std::to_string(x + 10) + " " + std::to_string(y - 40) + " left\nmove " +
+                               std::to_string(x + 40) + " " + std::to_string(y - 60) + " left\nup " +
+                               std::to_string(x + 40) + " " + std::to_string(y - 60) + "\n";
+    const std::string printed = scripted(first + "print nodes\npaint first.png\n" + second + "print nodes\n", size);
+    const std::string nodes1 = printed.substr(6, printed.find('\n') - 6);
+    const std::string nodes2 = printed.substr(printed.find('\n') + 7, printed.rfind('\n') - printed.find('\n') - 7);
+    ASSERT_NE(nodes1, nodes2);
+    for (const auto& [from, to] : {std::pair{std::pair{x, y}, std::pair{x + 10, y - 40}},
+                                   std::pair{std::pair{x + 10, y - 40}, std::pair{x + 40, y - 60}}}) {
+        client_->movePointer(at.x + from.first, at.y + from.second);
+        client_->button(Button1, true);
+        client_->movePointer(at.x + to.first, at.y + to.second);
+        client_->button(Button1, false);
+    }
+    ASSERT_TRUE(waitFor([&] { return slurp(path("jalv.log")).find("\"" + nodes2 + "\"") != std::string::npos; }))
+        << nodes2;
+    client_->focus(client_->findNamed("Korvelle"));
+    client_->movePointer(at.x + at.width / 2, at.y + panelHeight / 2);
+    client_->key("Control_L", true);
+    client_->key("z", true);
+    client_->key("z", false);
+    client_->key("Control_L", false);
+    EXPECT_TRUE(shows(window, "first.png")) << "the panel does not show the first shape again";
+    EXPECT_TRUE(waitFor([&] {
+        const std::string log = slurp(path("jalv.log"));
+        const size_t again = log.rfind("\"" + nodes1 + "\"");
+        return again != std::string::npos && again > log.find("\"" + nodes2 + "\"");
+    })) << "the plug-in did not get the first shape again";
+}
+
+}  // namespace
