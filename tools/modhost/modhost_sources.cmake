@@ -13,6 +13,7 @@ set(modhost_shared_core_sources
   core/folder_checks.cpp
   core/output_watch.cpp
   core/wav_limits.cpp
+  core/wav_chunks.cpp
   core/host_instance.cpp
   core/host_answers.cpp)
 
@@ -46,6 +47,7 @@ set(modhost_gui_sources
 # is each build's own).
 set(modhost_validate_sources
   validate/system_call_counter.cpp
+  validate/stack_depth.cpp
   validate/validate_options.cpp
   validate/check_name_match.cpp
   validate/validate_in_process.cpp

@@ -314,7 +314,8 @@ TEST_F(WindowTest, CtrlZUndoesADragAndTheTakePlaysTheShapeBefore) {
     client_->key("r", true);
     client_->key("r", false);
     keys(false, "y");
-    answers += ask(*child, "print nodes\nundo\n", 1);
+    answers += ask(*child, "print nodes\n", 1);
+    ask(*child, "undo\nprint End Seg\n", 1);  // the console's undo has run before the next keys
     keys(true, "z");
     answers += ask(*child, "print nodes\n", 1);
     child->send("close\n");

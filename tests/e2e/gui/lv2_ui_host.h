@@ -147,6 +147,8 @@ public:
             if (object == map(LV2_PATCH__Set)) texts[key] = text;
         return texts;
     }
+    // The type (URI) and body of the value the UI last sent for each state key.
+    std::map<std::string, std::pair<std::string, std::string>> sentValues() const { return sentValues_; }
     bool askedForState() const {
         for (const auto& entry : sent_)
             if (std::get<0>(entry) == map(LV2_PATCH__Get)) return true;
@@ -209,6 +211,9 @@ private:
         }
         if (value != nullptr && value->type == host.map(LV2_ATOM__String))
             text = static_cast<const char*>(LV2_ATOM_BODY_CONST(value));
+        if (value != nullptr && !key.empty())
+            host.sentValues_[key] = {host.names_[value->type],
+                                     std::string(static_cast<const char*>(LV2_ATOM_BODY_CONST(value)), value->size)};
         host.sent_.emplace_back(object->body.otype, key, text);
     }
 
@@ -226,6 +231,7 @@ private:
     mutable std::map<std::string, LV2_URID> ids_;
     mutable std::map<LV2_URID, std::string> names_;
     std::vector<std::tuple<LV2_URID, std::string, std::string>> sent_;
+    std::map<std::string, std::pair<std::string, std::string>> sentValues_;
     std::pair<int, int> resizedTo_{0, 0};
     int echoLatency_ = 0;
     int cycle_ = 0;

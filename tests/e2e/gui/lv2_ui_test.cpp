@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -108,6 +109,17 @@ protected:
         for (size_t i = 1; i < points.size(); ++i)
             client_->movePointer(at.x + points[i].first, at.y + points[i].second);
         client_->button(Button1, false);
+    }
+
+    // A click on the first button under the panel, Load, with the file choosers found in `folder` alone;
+    // the texts the UI then sent.
+    std::map<std::string, std::string> clickLoad(UiHost& host, const std::string& folder) const {
+        const std::string oldPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+        setenv("PATH", folder.c_str(), 1);
+        drag(host.window(), {{20, 200 + buttonStrip / 2}});
+        host.idle();
+        setenv("PATH", oldPath.c_str(), 1);
+        return host.sentTexts();
     }
 
     std::unique_ptr<XvfbServer> server_;
@@ -322,16 +334,11 @@ TEST_F(Lv2UiTest, TheLoadButtonOpensTheDesktopChooser) {
     std::ofstream(path("bin/zenity")) << "#!/bin/sh\nprintf '%s\\n' '" << path("shape.qv8") << "'\n";
     std::filesystem::permissions(path("bin/zenity"), std::filesystem::perms::owner_all);
     std::filesystem::create_directory(path("empty"));
-    const std::string oldPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
     const unsigned long parent = client_->createWindow(500, 300);
     for (const std::string& folder : {path("empty"), path("bin")}) {
         auto host = openUi(parent, adsrSession());
         ASSERT_NE(host, nullptr);
-        setenv("PATH", folder.c_str(), 1);
-        drag(host->window(), {{20, 200 + buttonStrip / 2}});  // a click on the first button, Load
-        host->idle();
-        setenv("PATH", oldPath.c_str(), 1);
-        const std::map<std::string, std::string> sent = host->sentTexts();
+        const std::map<std::string, std::string> sent = clickLoad(*host, folder);
         if (folder == path("bin")) {
             ASSERT_EQ(sent.count("nodes"), 1u);
             EXPECT_EQ("nodes=" + sent.at("nodes") + "\n", loaded.out);
@@ -479,6 +486,60 @@ TEST_F(Lv2UiTest, AParentDestroyedFirstEndsTheUiQuietly) {
     XSetErrorHandler(nullptr);  // the default handler: any error now ends the test program
     EXPECT_EQ(host->idle(), 1);
     host->close();
+}
+
+// The view the editor keeps in the state goes to the plug-in as the floats it is: a scroll by a drag on
+// an empty spot and a zoom by a Shift-drag.
+TEST_F(Lv2UiTest, TheViewIsSentAsFloats) {
+    const unsigned long parent = client_->createWindow(500, 300);
+    auto host = openUi(parent, adsrSession());
+    ASSERT_NE(host, nullptr);
+    drag(host->window(), {{300, 40}, {290, 40}, {270, 40}});
+    host->idle();
+    client_->key("Shift_L", true);
+    drag(host->window(), {{300, 40}, {310, 40}});  // 1% a pixel
+    client_->key("Shift_L", false);
+    host->idle();
+    const auto sent = host->sentValues();
+    host->close();
+    const std::pair<const char*, float> expected[] = {{"horiz_scroll_offset", 30.0f}, {"horiz_zoom", 1.1f}};
+    for (const auto& [key, value] : expected) {
+        ASSERT_EQ(sent.count(key), 1u) << key;
+        EXPECT_EQ(sent.at(key).first, LV2_ATOM__Float) << key;
+        ASSERT_EQ(sent.at(key).second.size(), sizeof(float)) << key;
+        float got = 0.0f;
+        std::memcpy(&got, sent.at(key).second.data(), sizeof got);
+        EXPECT_EQ(got, value) << key;
+    }
+}
+
+// The file chooser's answer goes into the editor's 300-byte buffer with its NUL: a path of 299
+// characters loads, one of 300 is refused as too long for it, and nothing is written past the buffer.
+TEST_F(Lv2UiTest, AChosenPathThatFillsTheBufferLeavesRoomForTheNul) {
+    constexpr size_t room = 300;
+    std::ofstream(path("save.txt")) << "pin nodes=(0,0)(0.2,10)(3,5)(6,0)(7,0)(8,0)(9,0)(10,0)(11,0)\n"
+                                       "dialog shape.qv8\npin Save=1\npin Save=0\n";
+    ASSERT_EQ(run({"gui", KORVELLE_PATH, "--script", "save.txt"}).status, 0);
+    std::string deep = path("");
+    while (deep.size() + 100 < room) {
+        deep += std::string(60, 'd') + "/";
+        std::filesystem::create_directory(deep);
+    }
+    const std::string fits = deep + std::string(room - 1 - deep.size() - std::strlen("/shape.qv8"), 'f');
+    std::filesystem::path bin = path("bin");
+    std::filesystem::create_directory(bin);
+    const unsigned long parent = client_->createWindow(500, 300);
+    for (const auto& [folder, loads] : {std::pair{fits, true}, std::pair{fits + "x", false}}) {
+        std::filesystem::create_directory(folder);
+        std::filesystem::copy_file(path("shape.qv8"), folder + "/shape.qv8");
+        const std::string chosen = folder + "/shape.qv8";
+        ASSERT_EQ(chosen.size(), loads ? room - 1 : room);
+        std::ofstream(bin / "zenity") << "#!/bin/sh\nprintf '%s\\n' '" << chosen << "'\n";
+        std::filesystem::permissions(bin / "zenity", std::filesystem::perms::owner_all);
+        auto host = openUi(parent, adsrSession());
+        ASSERT_NE(host, nullptr);
+        EXPECT_EQ(clickLoad(*host, bin).count("nodes"), loads ? 1u : 0u) << chosen.size() << " characters";
+    }
 }
 
 }  // namespace
