@@ -76,8 +76,12 @@ protected:
     }
 
     // The UI opened inside a parent window the size a host gives it, with the session announced.
-    std::unique_ptr<UiHost> openUi(unsigned long parent, const std::vector<StatePin>& session, int scale = 1) {
-        auto host = std::make_unique<UiHost>(parent, 44100.0f, scale == 1 ? 0.0f : static_cast<float>(scale));
+    // At `scale` the window is that many times the panel: the host gives it as ui:scaleFactor when
+    // `byOption`, else the UI finds it itself (GDK_SCALE).
+    std::unique_ptr<UiHost> openUi(unsigned long parent, const std::vector<StatePin>& session, int scale = 1,
+                                   bool byOption = true) {
+        auto host = std::make_unique<UiHost>(parent, 44100.0f,
+                                             scale == 1 || !byOption ? 0.0f : static_cast<float>(scale));
         EXPECT_NE(host->descriptor(), nullptr) << dlerror();
         if (host->descriptor() == nullptr || !host->open()) return nullptr;
         client_->resize(host->window(), 400 * scale, (200 + buttonStrip) * scale);
@@ -177,26 +181,35 @@ TEST_F(Lv2UiTest, TheEditorOpensOnTheAnnouncedStateAndADragSendsWhatModhostPrint
     EXPECT_EQ(pictureDifference(reopened, 400, readPng(path("dragged.png"))), "");
 }
 
-// With the host's ui:scaleFactor 2 the window is twice the panel, the panel shows the 1x picture in
-// 2 x 2 blocks, and a drag at twice the positions sends what the 1x drag sends.
+// With the host's ui:scaleFactor 2, or GDK_SCALE=2 where the host gives none, the window is twice the
+// panel, the panel shows the 1x picture in 2 x 2 blocks, and a drag at twice the positions sends what
+// the 1x drag sends.
 TEST_F(Lv2UiTest, AtScaleFactorTwoThePanelIsThePngScaledUpAndADragIsHalved) {
-    unsetenv("GDK_SCALE");
     const unsigned long parent = client_->createWindow(1000, 600);
     const std::vector<StatePin> session = adsrSession();
-    auto host = openUi(parent, session, 2);
-    ASSERT_NE(host, nullptr);
-    EXPECT_EQ(host->lastResize(), std::make_pair(800, 2 * (200 + buttonStrip)));
-    const std::vector<uint32_t> opened = topRows(client_->pixels(host->window()), 800, 400);
-    drag(host->window(), {{168, 161}, {181, 140}, {203, 105}});
-    host->idle();
-    const std::map<std::string, std::string> sent = host->sentTexts();
-    host->close();
     const std::string printed =
         restoredInModhost(session, "paint opened.png\ndown 84 80 left\nmove 90 70 left\nmove 101 52 left\n"
                                    "up 101 52\nprint nodes\n");
-    ASSERT_EQ(sent.count("nodes"), 1u);
-    EXPECT_EQ("nodes=" + sent.at("nodes") + "\n", printed);
-    EXPECT_EQ(pictureDifference(opened, 800, scaledUp(readPng(path("opened.png")), 2)), "");
+    const Picture expected = scaledUp(readPng(path("opened.png")), 2);
+    for (const bool byOption : {true, false}) {
+        SCOPED_TRACE(byOption ? "ui:scaleFactor" : "GDK_SCALE");
+        if (byOption)
+            setenv("GDK_SCALE", "3", 1);  // the host's option comes first
+        else
+            setenv("GDK_SCALE", "2", 1);
+        auto host = openUi(parent, session, 2, byOption);
+        unsetenv("GDK_SCALE");
+        ASSERT_NE(host, nullptr);
+        EXPECT_EQ(host->lastResize(), std::make_pair(800, 2 * (200 + buttonStrip)));
+        const std::vector<uint32_t> opened = topRows(client_->pixels(host->window()), 800, 400);
+        drag(host->window(), {{168, 161}, {181, 140}, {203, 105}});
+        host->idle();
+        const std::map<std::string, std::string> sent = host->sentTexts();
+        host->close();
+        ASSERT_EQ(sent.count("nodes"), 1u);
+        EXPECT_EQ("nodes=" + sent.at("nodes") + "\n", printed);
+        EXPECT_EQ(pictureDifference(opened, 800, expected), "");
+    }
 }
 
 // A plug-in echoes what the UI sets a host cycle late, by then the drag has moved on: the UI takes the
