@@ -117,7 +117,7 @@ protected:
                 << why;
         ModhostTest::SetUp();
         std::filesystem::create_directories(path("home/.local/share"));
-        server_ = std::make_unique<XvfbServer>();
+        server_ = std::make_unique<XvfbServer>("3840x2160x24");  // a 4K screen, room for jalv at 2x
         ASSERT_FALSE(server_->display().empty()) << server_->why();
         client_ = std::make_unique<XTestClient>(server_->display());
         ASSERT_TRUE(client_->connected());
@@ -167,13 +167,16 @@ protected:
     }
 
     // jalv with its GTK window and the plug-in's UI; the UI's window once the editor shows `expected`.
-    std::unique_ptr<Program> jalv(const std::vector<std::string>& extra, const std::string& log) {
+    std::unique_ptr<Program> jalv(const std::vector<std::string>& extra, const std::string& log,
+                                  const std::vector<std::pair<std::string, std::string>>& variables = {}) {
         // Line-buffered (stdbuf execs jalv): the test reads jalv's dump of the messages while it runs, and a
         // block-buffered log may hold the line it waits for until jalv writes more.
         std::vector<std::string> argv = {"stdbuf", "-oL", "jalv.gtk3", "-d"};
         argv.insert(argv.end(), extra.begin(), extra.end());
         argv.push_back("https://quorvanta.example/lv2/korvelle");
-        return std::make_unique<Program>(argv, jackEnvironment(), path(log));
+        std::vector<std::pair<std::string, std::string>> environment = jackEnvironment();
+        environment.insert(environment.end(), variables.begin(), variables.end());
+        return std::make_unique<Program>(argv, environment, path(log));
     }
 
     unsigned long editorWindow() const {
@@ -194,8 +197,8 @@ protected:
         });
     }
 
-    bool shows(unsigned long window, const std::string& png) const {
-        const Picture picture = readPng(path(png));
+    bool shows(unsigned long window, const std::string& png, int scale = 1) const {
+        const Picture picture = scaledUp(readPng(path(png)), scale);
         // The panel only: the button strip under it is the UI's own.
         return waitFor([&] {
             const int width = client_->geometry(window).width;
@@ -316,19 +319,27 @@ TEST_F(JalvUiTest, ADragInJalvReachesThePluginAndASavedSessionReopensWithItsShap
 namespace {
 
 // jalv.gtk3 opens the editor at its full size (the 400 x 200 panel and the button strip), with and without
-// a window manager, and the panel follows when the user makes jalv's window larger.
+// a window manager, and at twice that with GDK_SCALE=2 (each panel pixel a 2 x 2 block); the panel
+// follows when the user makes jalv's window larger.
 TEST_F(JalvUiTest, TheEditorOpensAtItsFullSizeAndFollowsJalvsWindow) {
-    scripted(adsrPins + "paint full.png\n", "400x200");
-    scripted(adsrPins + "paint wide.png\n", "600x300");
+    scripted(adsrPins + "paint full.png
+", "400x200");
+    scripted(adsrPins + "paint wide.png
+", "600x300");
+    for (const int scale : {1, 2})
     for (const bool managed : {false, true}) {
-        SCOPED_TRACE(managed ? "under twm" : "without a window manager");
+        SCOPED_TRACE(std::string(managed ? "under twm" : "without a window manager") + " at " +
+                     std::to_string(scale) + "x");
         std::unique_ptr<Program> manager = managed ? windowManager() : nullptr;
-        auto host = jalv({}, "jalv.log");
+        auto host = jalv({}, "jalv.log", {{"GDK_SCALE", std::to_string(scale)}});
         const unsigned long window = editorWindow();
         ASSERT_NE(window, 0u) << slurp(path("jalv.log"));
         settled(window);
-        EXPECT_EQ(xwininfoSize(window), std::make_pair(400, 200 + buttonStrip));
-        EXPECT_TRUE(shows(window, "full.png"));
+        EXPECT_EQ(xwininfoSize(window), std::make_pair(400 * scale, (200 + buttonStrip) * scale));
+        EXPECT_TRUE(shows(window, "full.png", scale));
+        // GTK counts its sizes in scaled pixels and jalv's embedding resizes the panel in them: the
+        // resize is tried at 1x.
+        if (scale != 1) continue;
         const unsigned long top = client_->findNamed("Korvelle");
         ASSERT_NE(top, 0u);
         const XTestClient::Geometry outer = client_->geometry(top);
@@ -339,6 +350,55 @@ TEST_F(JalvUiTest, TheEditorOpensAtItsFullSizeAndFollowsJalvsWindow) {
         host.reset();
         manager.reset();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Ctrl+Z in jalv after two drags: the panel shows the first drag's shape again and the plug-in gets it
+// (jalv's dump); the key reaches the UI with the pointer over the panel while jalv has the focus.
+TEST_F(JalvUiTest, CtrlZAfterTwoDragsGivesThePluginTheFirstShapeAgain) {
+    auto host = jalv({}, "jalv.log");
+    const unsigned long window = editorWindow();
+    ASSERT_NE(window, 0u) << slurp(path("jalv.log"));
+    settled(window);
+    const XTestClient::Geometry at = client_->geometry(window);
+    const int panelHeight = at.height - buttonStrip;
+    const std::string size = std::to_string(at.width) + "x" + std::to_string(panelHeight);
+    // Node 4 sits 40% across at the bottom edge; the first drag takes it up, the second further right.
+    const int x = at.width * 40 / 100, y = panelHeight - 3;
+    const std::string first = "down " + std::to_string(x) + " " + std::to_string(y) + " left\nmove " +
+                              std::to_string(x + 10) + " " + std::to_string(y - 40) + " left\nup " +
+                              std::to_string(x + 10) + " " + std::to_string(y - 40) + "\n";
+    const std::string second = "down " + std::to_string(x + 10) + " " + std::to_string(y - 40) + " left\nmove " +
+                               std::to_string(x + 40) + " " + std::to_string(y - 60) + " left\nup " +
+                               std::to_string(x + 40) + " " + std::to_string(y - 60) + "\n";
+    const std::string printed = scripted(first + "print nodes\npaint first.png\n" + second + "print nodes\n", size);
+    const std::string nodes1 = printed.substr(6, printed.find('\n') - 6);
+    const std::string nodes2 = printed.substr(printed.find('\n') + 7, printed.rfind('\n') - printed.find('\n') - 7);
+    ASSERT_NE(nodes1, nodes2);
+    for (const auto& [from, to] : {std::pair{std::pair{x, y}, std::pair{x + 10, y - 40}},
+                                   std::pair{std::pair{x + 10, y - 40}, std::pair{x + 40, y - 60}}}) {
+        client_->movePointer(at.x + from.first, at.y + from.second);
+        client_->button(Button1, true);
+        client_->movePointer(at.x + to.first, at.y + to.second);
+        client_->button(Button1, false);
+    }
+    ASSERT_TRUE(waitFor([&] { return slurp(path("jalv.log")).find("\"" + nodes2 + "\"") != std::string::npos; }))
+        << nodes2;
+    client_->focus(client_->findNamed("Korvelle"));
+    client_->movePointer(at.x + at.width / 2, at.y + panelHeight / 2);
+    client_->key("Control_L", true);
+    client_->key("z", true);
+    client_->key("z", false);
+    client_->key("Control_L", false);
+    EXPECT_TRUE(shows(window, "first.png")) << "the panel does not show the first shape again";
+    EXPECT_TRUE(waitFor([&] {
+        const std::string log = slurp(path("jalv.log"));
+        const size_t again = log.rfind("\"" + nodes1 + "\"");
+        return again != std::string::npos && again > log.find("\"" + nodes2 + "\"");
+    })) << "the plug-in did not get the first shape again";
 }
 
 }  // namespace

@@ -175,8 +175,11 @@ int runGuiCommand(const std::vector<std::string>& arguments) {
             *display, gui, audio, events, trace, console ? &*console : nullptr,
             [&](const ScriptEvent& event) { checkEvent(event, "console", options, audio); });
         dialogs.setChooser([&session](const FileChoice& choice) { return session.chooseFile(choice); });
-        session.run(windowTitle(library), options.parentWindow);
+        dialogs.setBoxShower(
+            [&session](const std::string& caption, const std::string& text) { session.showBox(caption, text); });
+        session.run(windowTitle(library), options.parentWindow, options.scale);
         dialogs.setChooser(nullptr);
+        dialogs.setBoxShower(nullptr);
         displayLost = display->lost();
         if (displayLost) std::cerr << "modhost: the X display went away; the session ends\n";
     }
