@@ -322,10 +322,8 @@ namespace {
 // a window manager, and at twice that with GDK_SCALE=2 (each panel pixel a 2 x 2 block); the panel
 // follows when the user makes jalv's window larger.
 TEST_F(JalvUiTest, TheEditorOpensAtItsFullSizeAndFollowsJalvsWindow) {
-    scripted(adsrPins + "paint full.png
-", "400x200");
-    scripted(adsrPins + "paint wide.png
-", "600x300");
+    scripted(adsrPins + "paint full.png\n", "400x200");
+    scripted(adsrPins + "paint wide.png\n", "600x300");
     for (const int scale : {1, 2})
     for (const bool managed : {false, true}) {
         SCOPED_TRACE(std::string(managed ? "under twm" : "without a window manager") + " at " +
