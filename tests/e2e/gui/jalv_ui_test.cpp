@@ -364,20 +364,22 @@ TEST_F(JalvUiTest, CtrlZAfterTwoDragsGivesThePluginTheFirstShapeAgain) {
     const XTestClient::Geometry at = client_->geometry(window);
     const int panelHeight = at.height - buttonStrip;
     const std::string size = std::to_string(at.width) + "x" + std::to_string(panelHeight);
-    // Node 4 sits 40% across at the bottom edge; the first drag takes it up, the second further right.
-    const int x = at.width * 40 / 100, y = panelHeight - 3;
-    const std::string first = "down " + std::to_string(x) + " " + std::to_string(y) + " left\nmove " +
-                              std::to_string(x + 10) + " " + std::to_string(y - 40) + " left\nup " +
-                              std::to_string(x + 10) + " " + std::to_string(y - 40) + "\n";
-    const std::string second = "down " + std::to_string(x + 10) + " " + std::to_string(y - 40) + " left\nmove " +
-                               std::to_string(x + 40) + " " + std::to_string(y - 60) + " left\nup " +
-                               std::to_string(x + 40) + " " + std::to_string(y - 60) + "\n";
-    const std::string printed = scripted(first + "print nodes\npaint first.png\n" + second + "print nodes\n", size);
+    // A fresh plug-in opens on the ADSR; its node 2, the sustain level, sits 21% across and 40% down. The
+    // first drag takes it down and right, the second further.
+    const int x = at.width * 21 / 100, y = panelHeight * 40 / 100;
+    const auto drag = [](int fromX, int fromY, int toX, int toY) {
+        return "down " + std::to_string(fromX) + " " + std::to_string(fromY) + " left\nmove " +
+               std::to_string(toX) + " " + std::to_string(toY) + " left\nup " + std::to_string(toX) + " " +
+               std::to_string(toY) + "\n";
+    };
+    const std::string first = drag(x, y, x + 10, y + 20), second = drag(x + 10, y + 20, x + 30, y + 30);
+    const std::string printed =
+        scripted(adsrPins + first + "print nodes\npaint first.png\n" + second + "print nodes\n", size);
     const std::string nodes1 = printed.substr(6, printed.find('\n') - 6);
     const std::string nodes2 = printed.substr(printed.find('\n') + 7, printed.rfind('\n') - printed.find('\n') - 7);
     ASSERT_NE(nodes1, nodes2);
-    for (const auto& [from, to] : {std::pair{std::pair{x, y}, std::pair{x + 10, y - 40}},
-                                   std::pair{std::pair{x + 10, y - 40}, std::pair{x + 40, y - 60}}}) {
+    for (const auto& [from, to] : {std::pair{std::pair{x, y}, std::pair{x + 10, y + 20}},
+                                   std::pair{std::pair{x + 10, y + 20}, std::pair{x + 30, y + 30}}}) {
         client_->movePointer(at.x + from.first, at.y + from.second);
         client_->button(Button1, true);
         client_->movePointer(at.x + to.first, at.y + to.second);
