@@ -343,6 +343,28 @@ TEST(PlatformFiles, TheNextSaveRemovesWhatAKilledSaveOfItsTargetLeft) {
     EXPECT_EQ(folder.contents(), (std::vector<std::string>{"other.qvw", "take.qvw"}));
 }
 
+// Two saves of one file at once: the second one's clean-up of stale temporary files leaves the first
+// one's (it still holds its lock), so both saves land, the later commit last.
+TEST(PlatformFiles, TwoSavesOfOneFileAtOnceKeepEachOthersTemporaryFile) {
+    TemporaryFolder folder;
+    const std::string path = folder.file("take.qvw");
+    writeBytes(path, {1});
+    platform::Replacement first;
+    const platform::FileHandle open = files().createReplacement(path.c_str(), first);
+    ASSERT_TRUE(open.valid());
+    const uint8_t byte = 7;
+    uint32_t done = 0;
+    ASSERT_TRUE(files().write(open, &byte, 1, done));
+
+    ASSERT_EQ(replaceWith(files(), path, {2}).kind, Kind::none);
+    EXPECT_TRUE(std::filesystem::exists(first.temporary)) << "the running save's file was removed";
+    EXPECT_EQ(readBytes(path), std::vector<uint8_t>{2});
+    ASSERT_TRUE(files().close(open));
+    ASSERT_TRUE(files().commitReplacement(first));
+    EXPECT_EQ(readBytes(path), std::vector<uint8_t>{7});
+    EXPECT_EQ(folder.contents(), std::vector<std::string>{"take.qvw"});
+}
+
 // In a sticky folder writable by everyone, a link planted by another user is not followed (the kernel's
 // protected-symlinks rule, whether the kernel applies it or not): the save is refused as access denied
 // and the file the link names stays as it was. The user's own links, the folder owner's, and links in
