@@ -16,6 +16,8 @@ packages+=(clang libclang-rt-dev)
 packages+=(libx11-dev libxtst-dev xvfb)
 # The LV2 plug-ins and their tests: headers, lilv, the validators, lv2info/lv2apply/lv2bench, jalv and JACK.
 packages+=(lv2-dev liblilv-dev lilv-utils sordi jalv jackd2)
+# The LV2 benchmark's peers: plain C plug-ins of the same kinds (an amplifier, an ADSR, choruses).
+packages+=(lv2-examples blop-lv2 swh-lv2 fomp)
 # A take recorded and saved by the GTK jalv: an X server of the test's own and xdotool to work the window.
 packages+=(xdotool)
 # Ardour headless (ardour7-lua) loading and saving the plug-ins in a session.

@@ -13,6 +13,7 @@ add_executable(modhost_window_tests
   picture_difference.cpp
   gui/x11_pointer_test.cpp
   gui/file_chooser_test.cpp
+  gui/edit_history_test.cpp
   ${CMAKE_SOURCE_DIR}/tools/modhost/gui/x11_pointer.cpp
   ${CMAKE_SOURCE_DIR}/tools/modhost/gui/file_chooser.cpp)
 target_include_directories(modhost_window_tests PRIVATE ${CMAKE_SOURCE_DIR}/host ${CMAKE_SOURCE_DIR}/tools/modhost/gui

@@ -209,6 +209,31 @@ protected:
         return result.out;
     }
 
+    // The window's size as xwininfo, the X tool users have, reads it.
+    std::pair<int, int> xwininfoSize(unsigned long window) const {
+        const std::string command =
+            "xwininfo -display " + server_->display() + " -id " + std::to_string(window) + " 2>&1";
+        std::string text;
+        if (FILE* pipe = popen(command.c_str(), "r")) {
+            char buffer[256];
+            while (fgets(buffer, sizeof buffer, pipe) != nullptr) text += buffer;
+            pclose(pipe);
+        }
+        const auto number = [&text](const std::string& label) {
+            const size_t at = text.find(label);
+            return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + label.size());
+        };
+        return {number("Width: "), number("Height: ")};
+    }
+
+    // twm, the plainest window manager, with the server's built-in font (no fonts are installed).
+    std::unique_ptr<Program> windowManager() {
+        std::ofstream(path("twmrc")) << "RandomPlacement\nNoIconManagers\nTitleFont \"fixed\"\n"
+                                        "ResizeFont \"fixed\"\nMenuFont \"fixed\"\nIconFont \"fixed\"\n";
+        return std::make_unique<Program>(std::vector<std::string>{"twm", "-f", path("twmrc")},
+                                         jackEnvironment(), path("twm.log"));
+    }
+
     std::unique_ptr<XvfbServer> server_;
     std::unique_ptr<XTestClient> client_;
     std::string jackName_;
@@ -281,6 +306,36 @@ TEST_F(JalvUiTest, ADragInJalvReachesThePluginAndASavedSessionReopensWithItsShap
     ASSERT_NE(reopened, 0u) << slurp(path("jalv2.log"));
     EXPECT_TRUE(shows(reopened, "dragged.png")) << "the restored session does not show the dragged shape";
     second.reset();
+}
+
+}  // namespace
+
+namespace {
+
+// jalv.gtk3 opens the editor at its full size (the 400 x 200 panel and the button strip), with and without
+// a window manager, and the panel follows when the user makes jalv's window larger.
+TEST_F(JalvUiTest, TheEditorOpensAtItsFullSizeAndFollowsJalvsWindow) {
+    scripted("paint full.png\n", "400x200");
+    scripted("paint wide.png\n", "600x300");
+    for (const bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "under twm" : "without a window manager");
+        std::unique_ptr<Program> manager = managed ? windowManager() : nullptr;
+        auto host = jalv({}, "jalv.log");
+        const unsigned long window = editorWindow();
+        ASSERT_NE(window, 0u) << slurp(path("jalv.log"));
+        settled(window);
+        EXPECT_EQ(xwininfoSize(window), std::make_pair(400, 200 + buttonStrip));
+        EXPECT_TRUE(shows(window, "full.png"));
+        const unsigned long top = client_->findNamed("Korvelle");
+        ASSERT_NE(top, 0u);
+        const XTestClient::Geometry outer = client_->geometry(top);
+        client_->resize(top, outer.width + 200, outer.height + 100);
+        EXPECT_TRUE(waitFor([&] { return xwininfoSize(window) == std::make_pair(600, 300 + buttonStrip); }))
+            << xwininfoSize(window).first << " x " << xwininfoSize(window).second;
+        EXPECT_TRUE(shows(window, "wide.png")) << "the panel did not follow the window";
+        host.reset();
+        manager.reset();
+    }
 }
 
 }  // namespace
