@@ -37,12 +37,16 @@ const std::string adsrPins =
     "pin nodes=(0.00000,0.00000)(0.10000,10.00000)(2.10000,6.00000)(5.10000,0.00000)(6.10000,0.00000)"
     "(7.10000,0.00000)(8.10000,0.00000)(9.10000,0.00000)(10.10000,0.00000)\npin Sustain Seg=1\npin End "
     "Seg=2\n";
+// jackd told to end while a client of the dead test still talks to it can wait on that client for ever;
+// killed, it leaves nothing outside the test's /dev/shm.
+constexpr int orphanedServer = SIGKILL;
 
 // A program the test runs beside it, its output in a file, ended at the end of the test.
 class Program {
 public:
-    Program(std::vector<std::string> argv,
-            const std::vector<std::pair<std::string, std::string>>& environment, const std::string& output) {
+    // `orphaned`: the signal the program gets when the test's process ends before it.
+    Program(std::vector<std::string> argv, const std::vector<std::pair<std::string, std::string>>& environment,
+            const std::string& output, int orphaned = SIGTERM) {
         std::vector<char*> pointers;
         for (std::string& word : argv) pointers.push_back(word.data());
         pointers.push_back(nullptr);
@@ -50,7 +54,7 @@ public:
         pid_ = fork();
         if (pid_ == 0) {
             // jackd and jalv go with the test binary, also when that crashes and no destructor runs.
-            if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent) _exit(127);
+            if (prctl(PR_SET_PDEATHSIG, orphaned) != 0 || getppid() != parent) _exit(127);
             const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             const int in = open("/dev/null", O_RDONLY);
             if (out < 0 || in < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) _exit(127);
@@ -127,7 +131,7 @@ protected:
         jack_ =
             std::make_unique<Program>(std::vector<std::string>{"jackd", "-r", "-t", "10000", "-n", jackName_,
                                                                "-d", "dummy", "-r", "44100", "-p", "256"},
-                                      jackEnvironment(), path("jackd.log"));
+                                      jackEnvironment(), path("jackd.log"), orphanedServer);
         // jackd gets the time it needs to close its clients and leave the registry.
         jack_->politeFor(std::chrono::seconds(30));
         // Each query bounded too: a client can wait long for a server that does not answer.
