@@ -14,6 +14,7 @@ set(modhost_shared_core_sources
   core/output_watch.cpp
   core/wav_limits.cpp
   core/wav_chunks.cpp
+  core/wav_header.cpp
   core/host_instance.cpp
   core/host_answers.cpp)
 
