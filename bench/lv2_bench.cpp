@@ -1,6 +1,6 @@
 // The LV2 plug-ins under lilv with streaming inputs: what the adapter adds to a module's routine (copying
 // ports in and out, watching inputs, splitting runs). Runs of 1024 samples, the plug-in told a maximum
-// block of 1024; ns_per_sample is the run's CPU time over its length.
+// block of 1024; time_per_sample is the run's CPU time over its length (seconds, printed with a prefix).
 #include <benchmark/benchmark.h>
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
@@ -116,7 +116,7 @@ void runPlugin(benchmark::State& state, const char* uri, const std::map<std::str
     }
     for (int i = 0; i < 64; ++i) plugin.run();  // past fade-ins and the first routine choices
     for (auto _ : state) plugin.run();
-    state.counters["ns_per_sample"] = benchmark::Counter(
+    state.counters["time_per_sample"] = benchmark::Counter(
         static_cast<double>(state.iterations() * runLength),
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
 }

@@ -131,6 +131,14 @@ ParsedPinValue parsePinValue(const PinInfo& pin, std::string_view text) {
     }
 }
 
+std::vector<std::string> defaultTextNotes(const PinTable& pins) {
+    std::vector<std::string> notes;
+    for (const PinInfo& pin : pins.pins())
+        if (pin.isInput() && pin.inAudioArray())
+            if (std::string problem = defaultPinValue(pin).problem; !problem.empty()) notes.push_back(problem);
+    return notes;
+}
+
 ParsedPinValue defaultPinValue(const PinInfo& pin) {
     if (pin.declaration.kind == SE_KIND_TEXT) {
         // The module's own text, in its own code page already.

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pin_table.h"
 
@@ -28,6 +29,10 @@ ParsedPinValue parsePinValue(const PinInfo& pin, std::string_view text);
 // The value a pin starts from: its default text, where an empty text means 0 (or the empty text).
 // A default that does not fit its kind also gives 0; `problem` then says so.
 ParsedPinValue defaultPinValue(const PinInfo& pin);
+
+// What defaultPinValue has to say about the input pins' default texts, one note a pin, for the commands
+// that describe or judge a module (info, validate); the others start such pins at 0 without a word.
+std::vector<std::string> defaultTextNotes(const PinTable& pins);
 
 // Writes a list, text, bool, int or float value at the pin's variable (audio pins take their constant
 // through the host's buffer instead). Does nothing for a pin without a variable address.

@@ -65,9 +65,8 @@ RenderPlan planRender(const RenderOptions& options, const PinTable& pins) {
             plan.startValues.push_back({&pin, set->second});
             continue;
         }
-        ParsedPinValue fallback = defaultPinValue(pin);
-        if (!fallback.problem.empty()) plan.notes.push_back(fallback.problem);
-        plan.startValues.push_back({&pin, *fallback.value});
+        // A default that does not fit its kind starts at 0; info and validate say so, not every render.
+        plan.startValues.push_back({&pin, *defaultPinValue(pin).value});
     }
 
     int32_t channels = 0;
