@@ -2,6 +2,7 @@
 // the one-line refusals of bad plot arguments.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "modhost_fixture.h"
@@ -48,6 +49,29 @@ TEST_F(PlotTest, AStepIsDrawnAtItsTimeAndLevel) {
     // The rise (125 rows) is one column wide, in the middle of the time axis.
     EXPECT_GT(blueRows(picture, timeLeft + timeWidth / 2).size(), 80u);
     EXPECT_LT(blueRows(picture, timeLeft + timeWidth / 2 + 3).size(), 5u);
+}
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(PlotTest, StandardInputIsPlottedAsTheFileWouldBe) {
+    std::vector<float> ramp(4410);
+    for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<float>(i) / 4410.0f;
+    writeWav(path("ramp.wav"), 44100, {ramp, ramp});
+    ASSERT_EQ(run({"plot", "ramp.wav", "-o", "file.png", "--title", "ramp"}).status, 0);
+    const ModhostResult piped = runModhost({"plot", "-", "-o", "piped.png", "--title", "ramp"}, path(""), path("ramp.wav"));
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(fileBytes(path("piped.png")), fileBytes(path("file.png")));
+    // Without --title the heading names standard input; what is no audio is refused in one line.
+    ASSERT_EQ(runModhost({"plot", "-", "-o", "titled.png"}, path(""), path("ramp.wav")).status, 0);
+    std::ofstream(path("text.txt")) << "no sound here";
+    const ModhostResult refused = runModhost({"plot", "-", "-o", "bad.png"}, path(""), path("text.txt"));
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_THAT(refused.err, ::testing::StartsWith("modhost: cannot read audio from standard input: "));
+    EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1);
+    EXPECT_FALSE(std::ifstream(path("bad.png")).good());
 }
 
 TEST_F(PlotTest, RenderNamesItsChannelsAndDrawsMiraventsXyFigure) {
