@@ -41,7 +41,8 @@ set(modhost_gui_sources
   gui/gui_dialogs.cpp
   gui/gui_events.cpp
   gui/gui_take.cpp
-  gui/gui_console.cpp)
+  gui/gui_console.cpp
+  gui/editor_lists.cpp)
 
 # modhost validate: the checks, run in child processes (how a child starts and what it counts through
 # is each build's own).
