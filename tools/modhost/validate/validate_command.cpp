@@ -221,9 +221,17 @@ std::vector<ModuleChecks> planModules(ValidateOptions& options) {
             throw RunError("'" + options.library + "': makeModule failed while its kinds were asked");
         if ((kinds & SE_PLUG_AUDIO) == 0) throw UsageError("'" + options.library + "' makes no audio object");
         ModuleChecks module{options.library, {}};
-        for (Check& check : plannedChecks(options, kinds))
-            if (options.only.empty() || checkNameMatches(check.name, options.only))
+        bool anyPicked = false;
+        for (Check& check : plannedChecks(options, kinds)) {
+            if (!options.only.empty() && !checkNameMatches(check.name, options.only)) continue;
+            anyPicked = true;
+            if (options.exclude.empty() || !checkNameMatches(check.name, options.exclude))
                 module.checks.push_back(check);
+        }
+        if (anyPicked && module.checks.empty())
+            throw UsageError("--exclude: every check of '" + options.library + "'" +
+                             (options.only.empty() ? "" : " that --only picks") + " matches '" + options.exclude +
+                             "' (see modhost validate LIB --list)");
         if (module.checks.empty())
             throw UsageError("--only: no check of '" + options.library + "' matches '" + options.only +
                              "' (see modhost validate LIB --list)");

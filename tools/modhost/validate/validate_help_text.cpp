@@ -4,7 +4,8 @@
 const char* const validateHelp =
     R"(Usage: modhost validate LIB... [--seed N] [--rates LIST] [--blocks LIST]
                                [--repeat N] [--timeout S] [--only PATTERN]
-                               [--list] [--quiet] [--in-process] [--json]
+                               [--exclude PATTERN] [--list] [--quiet]
+                               [--in-process] [--json]
 
 Runs every check on each object kind the library makes, each in a child process
 of its own (a crash or hang fails that check), one line per check ('pass' or
@@ -49,6 +50,9 @@ Options:
                   every later check gets a quarter of its time (1 to 5 s)
   --only PATTERN  run only the checks whose names hold PATTERN, or match it as
                   a glob when it has * ? or [ ("rate 44100", "gui*")
+  --exclude PATTERN
+                  leave out the checks whose names hold PATTERN or match it
+                  as a glob, after --only ("gui*", "block 4096")
   --list          print the names of the checks that would run; run none
   --quiet         print only the failed checks and the verdicts
   --in-process    run the checks in modhost's own process, one after another,
