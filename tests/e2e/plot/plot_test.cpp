@@ -74,6 +74,32 @@ TEST_F(PlotTest, StandardInputIsPlottedAsTheFileWouldBe) {
     EXPECT_FALSE(std::ifstream(path("bad.png")).good());
 }
 
+bool isMarker(uint32_t colourref) {  // the events' magenta
+    const int r = colourref & 0xFF, g = (colourref >> 8) & 0xFF, b = (colourref >> 16) & 0xFF;
+    return r > 150 && g < 90 && b > 90 && b < 200;
+}
+
+// Rows of column x, inside the first strip, in the events' colour.
+size_t markerRows(const Picture& picture, int32_t x) {
+    size_t rows = 0;
+    for (int32_t y = stripTop + 20; y < stripTop + stripHeight; ++y) rows += isMarker(picture.colourAt(x, y));
+    return rows;
+}
+
+TEST_F(PlotTest, RenderMarksTheSessionsEventsAtTheirSamples) {
+    // One second at 8 kHz: events at a quarter and at three quarters of the axis.
+    const ModhostResult result = run({"render", KORVELLE_PATH, "-o", "gates.wav", "--rate", "8000", "--length",
+                                      "8000", "--at", "2000:Gate=1", "--at", "6000:Gate=0", "--plot", "gates.png"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const Picture marked = readPng(path("gates.png"));
+    for (const int32_t x : {timeLeft + timeWidth / 4, timeLeft + 3 * timeWidth / 4})
+        EXPECT_GT(markerRows(marked, x), 100u) << x;
+    EXPECT_EQ(markerRows(marked, timeLeft + timeWidth / 2), 0u);
+    // The file alone has no events to mark.
+    ASSERT_EQ(run({"plot", "gates.wav", "-o", "file.png"}).status, 0);
+    EXPECT_EQ(markerRows(readPng(path("file.png")), timeLeft + timeWidth / 4), 0u);
+}
+
 TEST_F(PlotTest, RenderNamesItsChannelsAndDrawsMiraventsXyFigure) {
     // Korvelle's one output: the plain layout.
     ASSERT_EQ(run({"render", KORVELLE_PATH, "-o", "k.wav", "--length", "1000", "--plot", "k.png"}).status, 0);

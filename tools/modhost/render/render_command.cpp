@@ -67,7 +67,10 @@ int runRenderCommand(const std::vector<std::string>& arguments) {
     }
     WavWriter wav(*wavFile, static_cast<int32_t>(host.audioOutputs().size()), options.rate,
                   format.sndfileFormat);
-    if (plot) plot->follow(wav);
+    if (plot) {
+        plot->follow(wav);
+        plot->mark(plan.changes);
+    }
     RenderSummary summary(host);
     if (options.json) summary.follow(wav);
 
