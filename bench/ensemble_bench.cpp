@@ -21,6 +21,8 @@ constexpr int32_t inputSamples = 65536;
 struct Case {
     RenderForm form;
     bool unmaskedHost = false;
+    float rate = 44100.0f;
+    bool formChosenAtActivation = false;  // `form` ignored: the one activation picks for this processor
 };
 
 // Three detuned sines.
@@ -38,7 +40,7 @@ std::vector<float> chord() {
 // stopped, round again at its end) after `warmUp` samples. The host hands the module the next stretch
 // of its buffers each block, as a host with its own buffers does.
 void measure(benchmark::State& state, Case c, const std::vector<float>& onOff, int32_t warmUp) {
-    if (c.form == RenderForm::chunkedAvx2 && !__builtin_cpu_supports("avx2")) {
+    if (!c.formChosenAtActivation && c.form == RenderForm::chunkedAvx2 && !__builtin_cpu_supports("avx2")) {
         state.SkipWithError("no AVX2 on this processor");
         return;
     }
@@ -48,12 +50,12 @@ void measure(benchmark::State& state, Case c, const std::vector<float>& onOff, i
         return;
     }
     BenchHost<EnsembleModule> host(block);
-    host.plug->dispatch(host.plug, SE_EV_RATE_CHANGE, 0, 0, nullptr, 44100.0f);
+    host.plug->dispatch(host.plug, SE_EV_RATE_CHANGE, 0, 0, nullptr, c.rate);
     host.plug->dispatch(host.plug, SE_EV_ACTIVATE, 0, 0, nullptr, 0.0f);
     host.pinState(0, SE_STATE_STREAMING);
     host.pinState(1, SE_STATE_STREAMING);
     EnsembleModule& m = host.module();
-    m.engine.form = c.form;
+    if (!c.formChosenAtActivation) m.engine.form = c.form;
     const std::vector<float> input = chord();
     std::vector<float> output(static_cast<size_t>(inputSamples));
     // Where the next block starts in the input and in On/Off; both lengths are whole numbers of blocks
@@ -118,4 +120,10 @@ BENCHMARK_CAPTURE(BM_FullyOff, perSample, {RenderForm::perSample})->Apply(blockS
 BENCHMARK_CAPTURE(BM_FullyOff, chunked, {RenderForm::chunked})->Apply(blockSizes);
 BENCHMARK_CAPTURE(BM_FullyOff, chunkedVector128, {RenderForm::chunkedVector128})->Apply(blockSizes);
 BENCHMARK_CAPTURE(BM_FullyOff, chunkedAvx2, {RenderForm::chunkedAvx2})->Apply(blockSizes);
+// Fully on at the rates hosts offer, in the form the processor runs (chosen at activation); each is
+// the only instance alive, so it builds its own table.
+BENCHMARK_CAPTURE(BM_FullyOn, rate44100, {RenderForm::perSample, false, 44100.0f, true})->Apply(blockSizes);
+BENCHMARK_CAPTURE(BM_FullyOn, rate96000, {RenderForm::perSample, false, 96000.0f, true})->Apply(blockSizes);
+BENCHMARK_CAPTURE(BM_FullyOn, rate192000, {RenderForm::perSample, false, 192000.0f, true})->Apply(blockSizes);
+BENCHMARK_CAPTURE(BM_FullyOn, rate384000, {RenderForm::perSample, false, 384000.0f, true})->Apply(blockSizes);
 BENCHMARK_MAIN();

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <iterator>
 
 #include "engine_steps.h"
 #include "ensemble_engine.h"
@@ -32,6 +34,38 @@ struct RunScratch {
     alignas(32) float writeMinusBase[chunkSize];
 };
 
+// Entries past a run's history that the AVX2 windows may load (their values are never used).
+constexpr int32_t historyGuard = 24;
+
+// The line as a straight history: its 128 slots oldest first as they stood before the run, then the
+// run's own scaled inputs. Sample i of the run finds the slot of age a (0: the slot it wrote itself,
+// 127: the oldest) at entry lineLength + i - a. A read never meets a slot that a later sample of the
+// run overwrote, so the run may be as long as a chunk whatever the delays (any rate, any table).
+struct RunHistory {
+    alignas(32) float at[lineLength + chunkSize + historyGuard];
+
+    // The entries sample i reads for a position whose floor is `whole`, on slot `slot` (its written
+    // slot): the slot's entry, and its successor round the line. Slot 127's successor is slot 0; the
+    // written slot's successor is the oldest slot, `lineLength - 1` entries back.
+    static int32_t entryOf(int32_t i, int32_t slot, int32_t whole, int32_t& next) {
+        const int32_t age = (slot - whole) & (lineLength - 1);
+        const int32_t entry = lineLength + i - age;
+        next = age == 0 ? entry - (lineLength - 1) : entry + 1;
+        return entry;
+    }
+
+    // tapValue's result for sample i of the run (written slot `slot`) at `position`, from the history.
+    // Whole part and fraction are the rule's: truncation equals the floor inside the line, and outside
+    // it the rule takes the floor too.
+    float tap(int32_t i, int32_t slot, float position) const {
+        const float whole = std::floor(position);
+        const float g = position - whole;
+        int32_t next = 0;
+        const int32_t entry = entryOf(i, slot, static_cast<int32_t>(whole), next);
+        return at[entry] + g * (at[next] - at[entry]);
+    }
+};
+
 // Fills the scratch for `length` samples and moves the phases on.
 __attribute__((always_inline)) inline void prepareRun(RunState& s, RunScratch& r, int32_t length) {
     const int32_t padded = (length + lanes - 1) / lanes * lanes;
@@ -43,15 +77,32 @@ __attribute__((always_inline)) inline void prepareRun(RunState& s, RunScratch& r
         r.writeMinusBase[k] = static_cast<float>((s.writeIndex + k) & (lineLength - 1)) - s.baseDelay;
 }
 
-// The run's input goes into the line before any of its reads. The chunk limit makes that safe: every
-// read lies behind the slot its own sample wrote and before the oldest slot a later sample of the run
-// overwrites. The mirror after the line's end is refreshed for reads that run across it.
+// The run's input goes into the line before any of its reads. Where the line is read itself, the
+// chunk limit makes that safe: every read lies behind the slot its own sample wrote and before the
+// oldest slot a later sample of the run overwrites. The mirror after the line's end is refreshed for
+// reads that run across it.
 __attribute__((always_inline)) inline void writeRun(RunState& s, const float* input, int32_t length) {
     // In at most two stretches, up to the line's end and on from its start.
     const int32_t beforeEnd = std::min(length, lineLength - s.writeIndex);
     float* const from = s.line + s.writeIndex;
     for (int32_t k = 0; k < beforeEnd; ++k) from[k] = input[k] * lineInputGain;
     for (int32_t k = beforeEnd; k < length; ++k) s.line[k - beforeEnd] = input[k] * lineInputGain;
+    for (int32_t k = 0; k < lineMirror; ++k) s.line[lineLength + k] = s.line[k];
+}
+
+// The run's history, then its input into the line (in at most two stretches, up to the line's end and
+// on from its start). The entries after the run are zeroed for the windows that load past it.
+__attribute__((always_inline)) inline void writeHistory(RunState& s, RunHistory& h, const float* input,
+                                                        int32_t length) {
+    const int32_t w = s.writeIndex;
+    std::copy(s.line + w, s.line + lineLength, h.at);
+    std::copy(s.line, s.line + w, h.at + (lineLength - w));
+    float* const fresh = h.at + lineLength;
+    for (int32_t k = 0; k < length; ++k) fresh[k] = input[k] * lineInputGain;
+    std::fill(fresh + length, std::end(h.at), 0.0f);
+    const int32_t beforeEnd = std::min(length, lineLength - w);
+    std::copy(fresh, fresh + beforeEnd, s.line + w);
+    std::copy(fresh + beforeEnd, fresh + length, s.line);
     for (int32_t k = 0; k < lineMirror; ++k) s.line[lineLength + k] = s.line[k];
 }
 

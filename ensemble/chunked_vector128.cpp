@@ -57,6 +57,31 @@ SE_V128 Floats interpolateAt(const float* base, Floats positions, Ints mask) {
                        positions - __builtin_convertvector(whole, Floats));
 }
 
+// The taps of four samples at `positions` from a run's history, as tapValue forms them: the floor of
+// each position (truncation corrected for negative ones) gives the slot and the fraction; the slot's
+// age on each sample's written slot gives the entry. Where the slot read is the written one, its
+// successor is the oldest slot rather than the next entry (rare: a delay just under a whole line).
+SE_V128 Floats tapsAt(const float* history, Floats positions, Ints slots, Ints newest) {
+    const Ints lineMask = Ints{1, 1, 1, 1} * (lineLength - 1);
+    const Ints truncated = __builtin_convertvector(positions, Ints);
+    const Ints whole = truncated + (__builtin_convertvector(truncated, Floats) > positions);
+    const Floats fraction = positions - __builtin_convertvector(whole, Floats);
+    const Ints age = (slots - whole) & lineMask;
+    const Ints entry = newest - age;
+    const Floats low =
+        __builtin_shufflevector(pair(history + entry[0]), pair(history + entry[1]), 0, 1, 2, 3);
+    const Floats high =
+        __builtin_shufflevector(pair(history + entry[2]), pair(history + entry[3]), 0, 1, 2, 3);
+    const Floats at = __builtin_shufflevector(low, high, 0, 2, 4, 6);
+    Floats next = __builtin_shufflevector(low, high, 1, 3, 5, 7);
+    const Ints written = age == Ints{0, 0, 0, 0};
+    if ((written[0] | written[1] | written[2] | written[3]) != 0) {
+        for (int32_t lane = 0; lane < width; ++lane)
+            if (written[lane] != 0) next[lane] = history[entry[lane] - (lineLength - 1)];
+    }
+    return at + fraction * (next - at);
+}
+
 // What one pass of a voice reads: per sample an entry's index and its fraction. Indices go through
 // memory so that the lane-by-lane loads of the entries are plain loads.
 struct Reads {
@@ -76,17 +101,23 @@ struct Reads {
     }
 };
 
+// The line itself, or (throughHistory) the run's history.
+template <bool throughHistory>
 struct Vector128Sums {
-    // Like the AVX2 form: the table reads give every voice's read positions, then the line reads give
-    // the taps, added in voice order. A read position that rounds to exactly 128.0 reads slot 0 with
-    // fraction 0, as tapValue does; the slot mask keeps every lane inside the line, whose mirror after
-    // its end holds the neighbour of slot 127.
+    // Like the AVX2 form: the table reads give every voice's read positions, then the line's (or the
+    // history's) reads give the taps, added in voice order. A read position that rounds to exactly
+    // 128.0 reads slot 0 with fraction 0, as tapValue does; in the line the slot mask keeps every lane
+    // inside it, and its mirror after its end holds the neighbour of slot 127.
     static void render(RunState& s, const float* input, float* sums, int32_t length) {
         RunScratch r;
+        RunHistory h;
         Reads reads;
         alignas(16) float position[voiceCount][chunkSize];
         prepareRun(s, r, length);
-        writeRun(s, input, length);
+        if (throughHistory)
+            writeHistory(s, h, input, length);
+        else
+            writeRun(s, input, length);
         const int32_t padded = (length + lanes - 1) / lanes * lanes;
 
         const Floats zero = splat(0.0f);
@@ -101,14 +132,19 @@ struct Vector128Sums {
         }
 
         // Group by group, the sum stays in a register while the voices are added in their order.
-        const Ints slotMask = Ints{1, 1, 1, 1} * (lineLength - 1);
+        const Ints lineMask = Ints{1, 1, 1, 1} * (lineLength - 1);
+        const Ints counting = Ints{0, 1, 2, 3};
         alignas(16) float sum[chunkSize];
         std::copy(input, input + length, sum);
         std::fill(sum + length, sum + padded, 0.0f);
         for (int32_t g = 0; g < padded; g += width) {
+            const Ints sample = counting + g;
+            const Ints slots = (sample + s.writeIndex) & lineMask;
+            const Ints newest = sample + lineLength;
             Floats total = load(&sum[g]);
             for (int32_t v = 0; v < voiceCount; ++v)
-                total += interpolateAt(s.line, load(&position[v][g]), slotMask);
+                total += throughHistory ? tapsAt(h.at, load(&position[v][g]), slots, newest)
+                                        : interpolateAt(s.line, load(&position[v][g]), lineMask);
             store(&sum[g], total);
         }
         std::copy(sum, sum + length, sums);
@@ -120,7 +156,10 @@ struct Vector128Sums {
 
 void renderChunkedVector128(EnsembleEngine& e, const float* input, const float* onOff, float* output,
                             int32_t count, const float* table) {
-    renderChunked<Vector128Sums>(e, input, onOff, output, count, table);
+    if (e.throughHistory)
+        renderChunked<Vector128Sums<true>>(e, input, onOff, output, count, table);
+    else
+        renderChunked<Vector128Sums<false>>(e, input, onOff, output, count, table);
 }
 
 }  // namespace ensemble

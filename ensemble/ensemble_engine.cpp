@@ -24,21 +24,35 @@ float phaseIncrement(float rate, float sampleRate) {
     return static_cast<float>(increment);
 }
 
-// The chunked forms write a run's input into the line before reading it, so a run must be shorter
-// than the distance between the longest delay and the line's end, and every read must lie strictly
-// behind the slot just written. The bounds come from the table actually held (it may have been built
-// at another rate) with a margin for rounding. 0 means: the per-sample rule only.
-int32_t longestChunk(float baseDelay, float tablePeak) {
+// The farthest any tap swings from the centre delay with this table.
+double widestSwing(float tablePeak) {
+    return static_cast<double>(*std::max_element(std::begin(voiceDepths), std::end(voiceDepths))) *
+           static_cast<double>(tablePeak);
+}
+
+// The chunked forms may read the line itself where they write a run's input into it before reading
+// it: a run must then be shorter than the distance between the longest delay and the line's end, and
+// every read must lie strictly behind the slot just written. The bounds come from the table actually
+// held (it may have been built at another rate) with a margin for rounding. 0: no run fits.
+int32_t longestChunkInLine(float baseDelay, float tablePeak) {
     constexpr int32_t shortest = 8;
-    const double swing =
-        static_cast<double>(*std::max_element(std::begin(voiceDepths), std::end(voiceDepths))) *
-        static_cast<double>(tablePeak);
+    const double swing = widestSwing(tablePeak);
     const double margin = 0.5 + 1e-4 * (static_cast<double>(baseDelay) + swing);
     const double shortestDelay = static_cast<double>(baseDelay) - swing - margin;
     const double longestDelay = static_cast<double>(baseDelay) + swing + margin;
     if (!(shortestDelay > 0.0) || !(longestDelay < static_cast<double>(lineLength - shortest))) return 0;
     const auto room = static_cast<int32_t>(static_cast<double>(lineLength - 1) - std::floor(longestDelay));
     return room >= shortest ? std::min(chunkSamples, room) : 0;
+}
+
+// Elsewhere they read a run's straight history, which holds every delay the ring holds, as long as
+// every read position's floor is exact and converts to an int: the positions stay within the centre
+// delay, the swing and two line lengths of 0. False for absurd rates and infinite delays.
+bool historyReachesEveryRead(float baseDelay, float tablePeak) {
+    const double swing = widestSwing(tablePeak);
+    const double reach =
+        std::fabs(static_cast<double>(baseDelay)) + swing + 2.0 * static_cast<double>(lineLength);
+    return reach < 0x1p22;
 }
 
 }  // namespace
@@ -63,7 +77,11 @@ void EnsembleEngine::prepare(float sampleRate) {
         lfoIncrement[v] = phaseIncrement(voiceRates[v], sampleRate);
         lfoPhase[v] = 0.0f;
     }
-    chunkLimit = longestChunk(baseDelay, held.peak);
+    // The line itself only where it takes whole chunks: shorter ones (from about 68 kHz up) cost more
+    // than the history's copy of the line.
+    chunkLimit = longestChunkInLine(baseDelay, held.peak);
+    throughHistory = chunkLimit < chunkSamples && historyReachesEveryRead(baseDelay, held.peak);
+    if (throughHistory) chunkLimit = chunkSamples;
     form = chunkLimit == 0
                ? RenderForm::perSample
                : (__builtin_cpu_supports("avx2") ? RenderForm::chunkedAvx2 : RenderForm::chunkedVector128);

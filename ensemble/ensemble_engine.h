@@ -11,7 +11,7 @@ namespace ensemble {
 struct SineTable;
 
 // Which form renders a block: the plain per-sample rule, or chunks of samples worked across at once
-// (bit-identical, chosen where the delays allow it): in scalar code, on 128-bit vectors (any processor's
+// (bit-identical, chosen at every rate a host offers): in scalar code, on 128-bit vectors (any processor's
 // baseline vector unit), or with AVX2.
 enum class RenderForm : int32_t { perSample, chunked, chunkedAvx2, chunkedVector128 };
 
@@ -49,6 +49,9 @@ public:
     RenderForm form = RenderForm::perSample;
     // The longest run of samples the chunked forms may work across (0: the per-sample rule only).
     int32_t chunkLimit = 0;
+    // Whether the chunked forms read a run's history (any rate, any table) rather than the line itself
+    // (where every delay lies inside the line with room for a chunk, which saves copying the line).
+    bool throughHistory = false;
     // The shared table this instance reads, chosen by `prepare`; it never changes while held.
     const SineTable* table = nullptr;
     bool holdsTable = false;

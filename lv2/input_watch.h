@@ -46,13 +46,14 @@ public:
                 if (bits(samples[i]) != value_) return i;
             return end;
         }
-        // A rest needs restLength equal samples in a row: out of reach in a piece this short.
-        if (static_cast<uint64_t>(held_) + (end - at) < restLength) return end;
+        // A rest needs restLength equal samples in a row: the scan stops as soon as the samples left
+        // cannot complete one, so a streaming input costs a sample or two, not the whole piece.
         uint32_t value = value_;
         uint32_t held = held_;
         for (uint32_t i = at; i < end; ++i) {
+            if (static_cast<uint64_t>(held) + (end - i) < restLength) return end;
             advance(bits(samples[i]), value, held);
-            if (held >= restLength) return i + 1 < end ? i + 1 : end;
+            if (held >= restLength) return i + 1;
         }
         return end;
     }

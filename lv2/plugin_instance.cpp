@@ -70,7 +70,11 @@ bool PluginInstance::build(double rate, const char*, const LV2_Feature* const* f
     store_.reset(pins_, textRoom);
     portData_.assign(layout_.ports.size(), nullptr);
     lastControl_.assign(layout_.ports.size(), 0.0f);
-    for (const Port& port : layout_.ports) lastControl_[port.index] = port.defaultValue;
+    for (const Port& port : layout_.ports) {
+        lastControl_[port.index] = port.defaultValue;
+        if (port.type == PortType::control && port.input) controlInputs_.push_back({port.index, port.pin});
+        if (port.type != PortType::atomIn && port.type != PortType::atomOut) ++unconnectedPorts_;
+    }
     pinKeys_.assign(pins_.size(), 0);
     dirtyPins_.assign(pins_.size(), 0);
     heldValues_.reset(pins_, textRoom);
@@ -102,6 +106,7 @@ bool PluginInstance::build(double rate, const char*, const LV2_Feature* const* f
         buffer.midiGate = gate != nullptr && pin.name == gate;
         buffer.samples.assign(static_cast<size_t>(blockSize_), 0.0f);
         (pin.isInput() ? audioInputs_ : audioOutputs_).push_back(pin.position);
+        if (buffer.watched) watchedInputs_.push_back(pin.position);
     }
     plug_->dispatch(plug_, SE_EV_RATE_CHANGE, 0, 0, nullptr, rate_);
     plug_->dispatch(plug_, SE_EV_BLOCK_CHANGE, 0, blockSize_, nullptr, 0.0f);
@@ -121,7 +126,12 @@ PluginInstance::~PluginInstance() {
 }
 
 void PluginInstance::connect(uint32_t port, void* data) {
-    if (port < portData_.size()) portData_[port] = data;
+    if (port >= portData_.size()) return;
+    const PortType type = layout_.ports[port].type;
+    // Kept as a count so that run() looks for unconnected ports only when there are some.
+    if (type != PortType::atomIn && type != PortType::atomOut)
+        unconnectedPorts_ += (data == nullptr ? 1u : 0u) - (portData_[port] == nullptr ? 1u : 0u);
+    portData_[port] = data;
 }
 
 void PluginInstance::activate() {
@@ -139,7 +149,7 @@ void PluginInstance::activate() {
     startEventsDue_ = true;
     suspended_ = false;
     suspendAllowed_ = false;
-    notesHeld_ = 0;
+    heldKeys_.clear();  // a key held over a pause gets no note off that counts
     for (AudioBuffer& buffer : audio_) buffer.watch.reset();
 }
 
@@ -209,6 +219,16 @@ void PluginInstance::reportProblems() {
         log(uris_.logWarning,
             "the host's notify buffer is too small for a text parameter's value or a message to the UI; "
             "it was not sent");
+    if ((problems & problemOutOfRange) != 0) {
+        const int32_t pin = unfitPin_.exchange(-1);
+        if (pin >= 0) {
+            const PinStore::Fit fit = unfitRefused_.load() ? PinStore::Fit::refused : PinStore::Fit::clamped;
+            log(uris_.logWarning, "the parameter " +
+                                      PinStore::fitReport(layout_.keys[static_cast<size_t>(pin)],
+                                                          layout_.ranges[static_cast<size_t>(pin)], fit,
+                                                          unfitNumber_.load(), unfitTaken_.load()));
+        }
+    }
     if ((problems & problemNotActivated) != 0)
         log(uris_.logWarning, "run was called before activate; the outputs were left silent");
 }

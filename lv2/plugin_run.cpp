@@ -63,7 +63,8 @@ void PluginInstance::run(uint32_t frames) {
         return;
     }
     inRun_ = true;
-    for (const Port& port : layout_.ports) {
+    for (size_t p = 0; unconnectedPorts_ != 0 && p < layout_.ports.size(); ++p) {
+        const Port& port = layout_.ports[p];
         if (portData_[port.index] != nullptr) continue;
         // Event ports are optional by the Turtle: without them there are no events and no notifications.
         if (port.type == PortType::atomIn || port.type == PortType::atomOut) continue;
@@ -87,15 +88,14 @@ void PluginInstance::run(uint32_t frames) {
         for (uint32_t at = 0; at < length;) {
             for (; nextEvent < eventCount_ && events_[nextEvent].frame <= start + at; ++nextEvent)
                 applyEvent(events_[nextEvent]);
-            applyWatches(at, length);
             uint32_t end = length;
             if (nextEvent < eventCount_ && events_[nextEvent].frame < start + length)
                 end = events_[nextEvent].frame - start;
-            end = nextWatchChange(at, end);
+            end = applyWatches(at, length, end);
             processPiece(at, end - at);
-            for (int32_t position : audioInputs_) {
+            for (int32_t position : watchedInputs_) {
                 AudioBuffer& buffer = audio_[static_cast<size_t>(position)];
-                if (buffer.watched) buffer.watch.commit(buffer.samples.data(), at, end);
+                buffer.watch.commit(buffer.samples.data(), at, end);
             }
             at = end;
         }
@@ -126,21 +126,28 @@ void PluginInstance::fillInputs(uint32_t start, uint32_t length) {
         else
             std::fill_n(samples, length, 0.0f);
         if (!buffer.midiGate) continue;
-        // MIDI notes hold the gate open from the note on to the last note off, over the Gate input's signal.
-        int32_t held = notesHeld_;
+        // MIDI keys hold the gate open while any is down, over the Gate input's signal.
         uint32_t at = 0;
         for (size_t e = 0; e < eventCount_; ++e) {
             const TimedEvent& event = events_[e];
             if (event.kind != TimedEvent::Kind::note || event.frame < start) continue;
             if (event.frame >= start + length) break;
+            const bool open = heldKeys_.any();
             for (; at < event.frame - start; ++at)
-                if (held > 0) samples[at] = 1.0f;
-            held = notesAfter(held, event.number);
+                if (open) samples[at] = 1.0f;
+            applyNote(event);
         }
-        for (; at < length; ++at)
-            if (held > 0) samples[at] = 1.0f;
-        notesHeld_ = held;
+        if (heldKeys_.any()) std::fill(samples + at, samples + length, 1.0f);
     }
+}
+
+void PluginInstance::applyNote(const TimedEvent& event) {
+    if (event.number == noteOn)
+        heldKeys_.press(event.id);
+    else if (event.number == noteOff)
+        heldKeys_.release(event.id);
+    else
+        heldKeys_.clear();
 }
 
 void PluginInstance::sendPinValue(const ModulePin& pin, const PinValue& value) {
@@ -149,14 +156,13 @@ void PluginInstance::sendPinValue(const ModulePin& pin, const PinValue& value) {
 }
 
 void PluginInstance::applyControlChanges() {
-    for (const Port& port : layout_.ports) {
-        if (port.type != PortType::control || !port.input) continue;
-        const void* data = portData_[port.index];
+    for (const ControlInput& control : controlInputs_) {
+        const void* data = portData_[control.port];
         if (data == nullptr) continue;  // unconnected: the default stays
         const float value = *static_cast<const float*>(data);
-        if (std::memcmp(&value, &lastControl_[port.index], sizeof value) == 0) continue;
-        lastControl_[port.index] = value;
-        const ModulePin& pin = pins_[static_cast<size_t>(port.pin)];
+        if (std::memcmp(&value, &lastControl_[control.port], sizeof value) == 0) continue;
+        lastControl_[control.port] = value;
+        const ModulePin& pin = pins_[static_cast<size_t>(control.pin)];
         PinValue& stored = store_[pin.index];
         const double number = PinStore::fromPort(pin, value);
         if (number == stored.number) continue;
@@ -218,11 +224,12 @@ void PluginInstance::sendStartEvents(uint32_t length) {
     }
 }
 
-void PluginInstance::applyWatches(uint32_t at, uint32_t length) {
-    for (int32_t position : audioInputs_) {
+uint32_t PluginInstance::applyWatches(uint32_t at, uint32_t length, uint32_t end) {
+    const auto rest = static_cast<uint32_t>(blockSize_);
+    for (int32_t position : watchedInputs_) {
         AudioBuffer& buffer = audio_[static_cast<size_t>(position)];
-        if (!buffer.watched) continue;
-        switch (buffer.watch.dueAt(buffer.samples.data(), at, length, static_cast<uint32_t>(blockSize_))) {
+        const float* samples = buffer.samples.data();
+        switch (buffer.watch.dueAt(samples, at, length, rest)) {
             case InputWatch::Change::constant:
                 sendPinState(position, SE_STATE_ONE_OFF);
                 break;
@@ -232,14 +239,7 @@ void PluginInstance::applyWatches(uint32_t at, uint32_t length) {
             case InputWatch::Change::none:
                 break;
         }
-    }
-}
-
-uint32_t PluginInstance::nextWatchChange(uint32_t at, uint32_t end) const {
-    for (int32_t position : audioInputs_) {
-        const AudioBuffer& buffer = audio_[static_cast<size_t>(position)];
-        if (buffer.watched)
-            end = buffer.watch.nextChange(buffer.samples.data(), at, end, static_cast<uint32_t>(blockSize_));
+        end = buffer.watch.nextChange(samples, at, end, rest);
     }
     return end;
 }
@@ -286,8 +286,22 @@ void PluginInstance::applyEvent(const TimedEvent& event) {
 }
 
 bool PluginInstance::takeSetValue(const TimedEvent& event, PinValue& value) {
-    if (pins_[static_cast<size_t>(event.pin)].kind != SE_KIND_TEXT) {
-        value.number = event.number;
+    const ModulePin& pin = pins_[static_cast<size_t>(event.pin)];
+    if (pin.kind != SE_KIND_TEXT) {
+        double number = value.number;
+        const PinStore::Fit fit =
+            PinStore::fitNumber(pin, layout_.ranges[static_cast<size_t>(event.pin)], event.number, number);
+        if (fit != PinStore::Fit::inRange) {
+            int32_t none = -1;
+            if (unfitPin_.compare_exchange_strong(none, event.pin, std::memory_order_relaxed)) {
+                unfitNumber_.store(event.number, std::memory_order_relaxed);
+                unfitTaken_.store(number, std::memory_order_relaxed);
+                unfitRefused_.store(fit == PinStore::Fit::refused, std::memory_order_relaxed);
+            }
+            problems_.fetch_or(problemOutOfRange, std::memory_order_relaxed);
+        }
+        if (fit == PinStore::Fit::refused) return false;
+        value.number = number;
         return true;
     }
     if (event.size > value.text.capacity()) {

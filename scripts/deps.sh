@@ -29,12 +29,16 @@ packages+=(clang libclang-rt-dev)
 packages+=(libx11-dev libxtst-dev xvfb)
 # The LV2 plug-ins and their tests: headers, lilv, the validators, lv2info/lv2apply/lv2bench, jalv and JACK.
 packages+=(lv2-dev liblilv-dev lilv-utils sordi jalv jackd2)
+# The LV2 benchmark's peers: plain C plug-ins of the same kinds (an amplifier, an ADSR, choruses).
+packages+=(lv2-examples blop-lv2 swh-lv2 fomp)
 # A take recorded and saved by the GTK jalv: an X server of the test's own and xdotool to work the window.
 packages+=(xdotool)
 # Ardour headless (ardour7-lua) loading and saving the plug-ins in a session.
 packages+=(ardour)
 # Qtractor opening and saving a session with the plug-ins; perl (Compress::Zlib) reads the states it saves.
 packages+=(qtractor perl)
+# Other projects' LV2 bundles, as a musician's machine has them: the tests must pass beside them.
+packages+=(calf-plugins swh-lv2 x42-plugins)
 
 # A locale with a decimal comma lets the tests show that no text reader or writer follows the locale.
 ensure_comma_locale() {

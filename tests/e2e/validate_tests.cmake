@@ -53,3 +53,14 @@ gtest_discover_tests(modhost_validate_tests)
 target_sources(modhost_validate_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/validate/validate_options_test.cpp)
 find_package(nlohmann_json 3 REQUIRED)
 target_link_libraries(modhost_validate_tests PRIVATE nlohmann_json::nlohmann_json)
+
+# The seed sweep (label validate_sweep, the release preset): each deliverable through modhost validate
+# with the processing and GUI event checks at seeds 1 to 100, where a single seed finds a fault only by
+# chance. About ten to twenty seconds a deliverable; the deadline leaves room for a busy machine.
+if(SE_VALIDATE_SWEEP)
+  foreach(deliverable Korvelle Miravent Sorbelin)
+    add_test(NAME ValidateSweep.${deliverable}.Seeds1To100
+             COMMAND modhost validate $<TARGET_FILE:${deliverable}> --seed 1 --repeat 100 --quiet)
+    set_tests_properties(ValidateSweep.${deliverable}.Seeds1To100 PROPERTIES LABELS validate_sweep TIMEOUT 1200)
+  endforeach()
+endif()

@@ -40,6 +40,7 @@ TEST(EnsembleRates, EveryRateAndTableStaysInsideTheLineAndTheTable) {
         {0, 3e38f},
         {192000.0f, 44100.0f},
         {192000.0f, 8000.0f},
+        {384000.0f, 44100.0f},
         {8000.0f, 192000.0f},
         {44100.0f, 22050.0f},
         {22050.0f, 44100.0f},
@@ -75,16 +76,37 @@ TEST(EnsembleRates, EveryRateAndTableStaysInsideTheLineAndTheTable) {
     }
 }
 
-// Where the delays leave room, the chunked forms are used; where they do not (the longest delay near
-// or past the line's end, or the shortest at or below one sample), the per-sample rule runs alone.
-TEST(EnsembleRates, TheChunkedFormsAreUsedWhereTheDelaysLeaveRoom) {
+// The chunked forms run at every rate, whichever table the instance shares: reading the line itself
+// where every delay leaves room for a whole chunk inside it, a run's history elsewhere. Only a rate whose
+// delays are beyond any float position's whole part (or infinite) leaves the per-sample rule alone.
+TEST(EnsembleRates, TheChunkedFormsAreUsedAtEveryRateAndWithEveryTable) {
+    enum Reads { perSampleOnly, line, history };
     const struct {
+        float tableRate;  // 0: the engine builds the table for its own rate
         float rate;
-        bool chunked;
-    } cases[] = {{8000.0f, true}, {44100.0f, true}, {96000.0f, true}, {192000.0f, false}, {1000.0f, false}};
+        Reads reads;
+    } cases[] = {{0, 1.0f, history},
+                 {0, 8000.0f, line},
+                 {0, 44100.0f, line},
+                 {0, 48000.0f, line},
+                 {0, 96000.0f, history},
+                 {0, 130000.0f, history},
+                 {0, 192000.0f, history},
+                 {0, 384000.0f, history},
+                 {0, 1e6f, history},
+                 {0, 3e38f, perSampleOnly},
+                 {44100.0f, 192000.0f, history},
+                 {8000.0f, 22050.0f, line},
+                 {192000.0f, 44100.0f, history},
+                 {384000.0f, 8000.0f, history}};
     for (const auto& c : cases) {
+        std::unique_ptr<PreparedEngine> holder;
+        if (c.tableRate > 0.0f) holder = std::make_unique<PreparedEngine>(c.tableRate);
         PreparedEngine e(c.rate);
-        EXPECT_EQ(e.engine.chunkLimit > 0, c.chunked) << c.rate;
+        const Reads reads = e.engine.chunkLimit == 0  ? perSampleOnly
+                            : e.engine.throughHistory ? history
+                                                      : line;
+        EXPECT_EQ(reads, c.reads) << nameOf({c.tableRate, c.rate});
         EXPECT_LE(e.engine.chunkLimit, 64);
     }
 }

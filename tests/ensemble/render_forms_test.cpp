@@ -77,11 +77,14 @@ void expectSameRender(PreparedEngine& plain, PreparedEngine& fast, const std::ve
 TEST(EnsembleRenderForms, MatchThePerSampleRuleBitForBit) {
     std::mt19937 rng(20261222);
     const int32_t blocks[] = {1, 2, 3, 5, 7, 13, 31, 64, 65, 100, 333, 1024};
-    const float rates[] = {44100.0f, 48000.0f, 96000.0f, 22050.0f, 11025.0f, 8000.0f, 88200.0f};
+    // Every rate a host offers, and those where the longest delay passes the line's end (above 138 kHz)
+    // or a whole line (above 276 kHz).
+    const float rates[] = {8000.0f,  11025.0f,  22050.0f,  44100.0f,  48000.0f,  88200.0f,
+                           96000.0f, 129000.0f, 130000.0f, 176400.0f, 192000.0f, 384000.0f};
     for (RenderForm form : fastForms()) {
-        for (int trial = 0; trial < 36; ++trial) {
+        for (int trial = 0; trial < 48; ++trial) {
             const int32_t block = blocks[trial % 12];
-            const float rate = rates[trial % 7];
+            const float rate = rates[(trial + trial / 12) % 12];
             PreparedEngine plain(rate), fast(rate, form);
             ASSERT_GT(fast.engine.chunkLimit, 0) << rate;
             const auto in = randomInput(rng, 24000);
@@ -95,17 +98,22 @@ TEST(EnsembleRenderForms, MatchThePerSampleRuleBitForBit) {
 
 // Fully on for long enough that every voice wraps its phase (voice 2 takes 94,000 samples at 44.1 kHz),
 // then on again after a re-activation, which restarts the phases from 0 with the line cleared.
+// At 192 and 384 kHz the delays sweep across the line's end and across whole lines (a tap then reads
+// the slot just written and its successor, the oldest slot).
 TEST(EnsembleRenderForms, MatchThroughEveryPhaseWrapAndAReactivation) {
     std::mt19937 rng(5);
-    for (RenderForm form : fastForms()) {
-        PreparedEngine plain, fast(44100.0f, form);
-        const auto in = randomInput(rng, 200000);
-        std::vector<float> sw(in.size(), 1.0f);
-        expectSameRender(plain, fast, in, sw, 1024, nameOf(form));
-        plain.engine.prepare(44100.0f);
-        fast.engine.prepare(44100.0f);
-        fast.engine.form = form;
-        expectSameRender(plain, fast, in, sw, 64, std::string(nameOf(form)) + " after re-activation");
+    for (const float rate : {44100.0f, 192000.0f, 384000.0f}) {
+        for (RenderForm form : fastForms()) {
+            const std::string where = std::string(nameOf(form)) + " rate " + std::to_string(rate);
+            PreparedEngine plain(rate), fast(rate, form);
+            const auto in = randomInput(rng, 200000);
+            std::vector<float> sw(in.size(), 1.0f);
+            expectSameRender(plain, fast, in, sw, 1024, where);
+            plain.engine.prepare(rate);
+            fast.engine.prepare(rate);
+            fast.engine.form = form;
+            expectSameRender(plain, fast, in, sw, 64, where + " after re-activation");
+        }
     }
 }
 

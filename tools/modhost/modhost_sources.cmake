@@ -35,6 +35,7 @@ set(modhost_gui_sources
   gui/gui_options.cpp
   gui/gui_script.cpp
   gui/gui_host.cpp
+  gui/gui_history.cpp
   gui/gui_render.cpp
   gui/gui_command.cpp
   gui/gui_help_text.cpp

@@ -268,4 +268,24 @@ TEST_F(OutputTargetsTest, AKilledRunsTemporaryFileIsRemovedOnTheNextWrite) {
     EXPECT_EQ(wav("out.wav").channels.at(0).size(), 10u);
 }
 
+// A new output gets the permissions a plain create gives under the umask, whatever the umask: checked by
+// the mode bits themselves, since a test run as root writes any file.
+TEST_F(OutputTargetsTest, ANewOutputGetsThePermissionsOfAPlainCreate) {
+    const mode_t before = umask(022);
+    for (const mode_t mask : {mode_t{022}, mode_t{027}, mode_t{077}, mode_t{0}}) {
+        umask(mask);
+        const std::string name = "out" + std::to_string(mask) + ".wav";
+        const ModhostResult result = run({"render", KORVELLE_PATH, "--length", "10", "-o", name, "--trace",
+                                          name + ".txt"});
+        umask(before);
+        ASSERT_EQ(result.status, 0) << result.err;
+        for (const std::string& file : {name, name + ".txt"}) {
+            struct stat status {};
+            ASSERT_EQ(stat(path(file).c_str(), &status), 0) << file;
+            EXPECT_EQ(status.st_mode & 07777, 0666u & ~mask) << file << " under umask 0" << std::oct << mask;
+        }
+    }
+    umask(before);
+}
+
 }  // namespace
