@@ -12,4 +12,11 @@ const PinSetting* ModuleProfile::setting(const char* pinName) const {
     return nullptr;
 }
 
+const Preset* ModuleProfile::preset(const char* symbol) const {
+    if (symbol == nullptr) return nullptr;
+    for (const Preset& p : presets)
+        if (std::strcmp(p.symbol, symbol) == 0) return &p;
+    return nullptr;
+}
+
 }  // namespace lv2adapter

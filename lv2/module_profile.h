@@ -61,7 +61,7 @@ constexpr int pluginMinorVersion = 2;
 constexpr int pluginMicroVersion = 0;
 
 struct ModuleProfile {
-    const char* uri;          // the plug-in's URI; state keys and presets live under it
+    const char* uri;  // the plug-in's URI; state keys and presets live under it
     Maintainer maintainer;
     const char* pluginClass;  // an lv2: class name, "EnvelopePlugin"
     const char* binary;       // the shared library's name in the bundle, without ".so"
@@ -80,8 +80,12 @@ struct ModuleProfile {
     // and reads them back from the path pin's file, so the state holds the file's bytes themselves.
     bool dataInState = false;
     std::vector<Preset> presets;
+    // The symbol of the preset whose state pins are the plug-in's own default state: declared on the
+    // plug-in in the Turtle, and taken by an instance for each of them a state did not carry.
+    const char* defaultPreset = nullptr;
 
     const PinSetting* setting(const char* pinName) const;
+    const Preset* preset(const char* symbol) const;
 };
 
 // The table of the module this plug-in is built from.

@@ -3,6 +3,7 @@
 
 #include <lv2/log/logger.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -115,6 +116,19 @@ bool PluginInstance::build(double rate, const char*, const LV2_Feature* const* f
         if (moduleProfile().pathPin != nullptr && pin.name == moduleProfile().pathPin && pin.inAudioArray())
             pathPin_ = pin.index;
     if (const char* id = moduleProfile().saveRequest) saveRequestId_ = SE_FOURCC(id[0], id[1], id[2], id[3]);
+    if (const Preset* preset = moduleProfile().preset(moduleProfile().defaultPreset)) {
+        for (const auto& [name, text] : preset->values)
+            for (const ModulePin& pin : pins_) {
+                if (pin.name != name || layout_.routes[static_cast<size_t>(pin.index)] != PinRoute::state)
+                    continue;
+                PinValue value;
+                if (pin.kind == SE_KIND_TEXT)
+                    value.text = text;
+                else
+                    std::from_chars(text, text + std::strlen(text), value.number);
+                defaultState_.emplace_back(pin.index, value);
+            }
+    }
     // A file name the module gets as its default is no file of this session.
     if (pathPin_ >= 0) store_[pathPin_].text.clear();
     return true;
@@ -158,10 +172,16 @@ void PluginInstance::openEditor() {
     // A state restored before activation may lack keys (an older version's, a host's hand-made one):
     // the editor opens as new, writing its starting values (the shape view's zoom, the colours), and
     // then takes the restored values as after a restore while active, deriving what follows from them.
+    // The plug-in's default state stands in for the pins no such state carried, a fresh instance's all.
     std::vector<std::pair<int32_t, PinValue>> restored;
-    for (size_t pin = 0; pin < restoredBeforeActivate_.size(); ++pin)
-        if (restoredBeforeActivate_[pin] != 0)
+    for (size_t pin = 0; pin < restoredBeforeActivate_.size(); ++pin) {
+        if (restoredBeforeActivate_[pin] != 0) {
             restored.emplace_back(static_cast<int32_t>(pin), store_[static_cast<int32_t>(pin)]);
+            continue;
+        }
+        for (const auto& [index, value] : defaultState_)
+            if (index == static_cast<int32_t>(pin)) restored.emplace_back(index, value);
+    }
     editor_->open();
     if (restored.empty()) return;
     std::vector<int32_t> changed;
@@ -223,10 +243,10 @@ void PluginInstance::reportProblems() {
         const int32_t pin = unfitPin_.exchange(-1);
         if (pin >= 0) {
             const PinStore::Fit fit = unfitRefused_.load() ? PinStore::Fit::refused : PinStore::Fit::clamped;
-            log(uris_.logWarning, "the parameter " +
-                                      PinStore::fitReport(layout_.keys[static_cast<size_t>(pin)],
-                                                          layout_.ranges[static_cast<size_t>(pin)], fit,
-                                                          unfitNumber_.load(), unfitTaken_.load()));
+            log(uris_.logWarning,
+                "the parameter " + PinStore::fitReport(layout_.keys[static_cast<size_t>(pin)],
+                                                       layout_.ranges[static_cast<size_t>(pin)], fit,
+                                                       unfitNumber_.load(), unfitTaken_.load()));
         }
     }
     if ((problems & problemNotActivated) != 0)

@@ -96,7 +96,6 @@ private:
         const void* data;
         uint32_t size;
         uint32_t id;  // a message's id; a note's key
-
     };
 
     static constexpr double noteOn = 1.0;
@@ -257,6 +256,9 @@ private:
     // By declaration index: the pins a restore before activation set. The editor opens as new (its
     // starting values) and then takes these, so that pins the state lacks keep the starting values.
     std::vector<char> restoredBeforeActivate_;
+    // The profile's default state: values of state pins by declaration index, taken at activation for
+    // each pin no state restored before it carried.
+    std::vector<std::pair<int32_t, PinValue>> defaultState_;
     void openEditor();
     friend class EditorHost;
 };

@@ -38,8 +38,9 @@ bool insideFolder(const std::string& name, const std::string& folder) {
     if (name.empty() || name.front() != '/' || folder.empty()) return false;
     const std::string parent = canonical(name.substr(0, name.rfind('/') + 1));
     if (parent.empty()) return false;
-    return parent == folder || (parent.size() > folder.size() && parent.compare(0, folder.size(), folder) == 0 &&
-                                (folder == "/" || parent[folder.size()] == '/'));
+    return parent == folder ||
+           (parent.size() > folder.size() && parent.compare(0, folder.size(), folder) == 0 &&
+            (folder == "/" || parent[folder.size()] == '/'));
 }
 
 }  // namespace

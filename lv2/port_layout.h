@@ -48,9 +48,9 @@ enum class PinRoute { port, state, none };
 
 struct PortLayout {
     std::vector<Port> ports;
-    std::vector<PinRoute> routes;    // by declaration index
-    std::vector<int32_t> portOfPin;  // by declaration index; -1 without a port
-    std::vector<std::string> keys;   // by declaration index: the pin's symbol, unique in the plug-in
+    std::vector<PinRoute> routes;     // by declaration index
+    std::vector<int32_t> portOfPin;   // by declaration index; -1 without a port
+    std::vector<std::string> keys;    // by declaration index: the pin's symbol, unique in the plug-in
     std::vector<NumberRange> ranges;  // by declaration index
     // State pins of the audio object a user sets (a file, stage settings): patch:writable parameters.
     // Texts the GUI object derives are not among them.

@@ -153,6 +153,45 @@ std::string presetUri(const ModuleProfile& profile, const Preset& preset) {
     return "<" + std::string(profile.uri) + "#preset_" + preset.symbol + ">";
 }
 
+// A preset's values: its port values as " ;\n    lv2:port [ ... ]" items, and its state pins as the
+// lines of a state:state block.
+struct PresetTexts {
+    std::string ports;
+    std::string state;
+};
+
+PresetTexts presetTexts(const Preset& preset, const std::vector<ModulePin>& pins, const PortLayout& layout,
+                        const ModuleProfile& profile) {
+    std::ostringstream ports, state;
+    for (const auto& [name, value] : preset.values) {
+        for (const ModulePin& pin : pins) {
+            if (pin.name != name) continue;
+            const int32_t port = layout.portOfPin[static_cast<size_t>(pin.index)];
+            if (port >= 0) {
+                ports << " ;\n    lv2:port [ lv2:symbol "
+                      << quoted(layout.ports[static_cast<size_t>(port)].symbol) << " ; pset:value " << value
+                      << " ]";
+            } else if (pin.kind == SE_KIND_TEXT) {
+                state << "        " << pinUri(profile, layout, pin.index) << " " << quoted(value) << " ;\n";
+            } else if (pin.kind == SE_KIND_FLOAT) {
+                state << "        " << pinUri(profile, layout, pin.index) << " " << quoted(value)
+                      << "^^xsd:float ;\n";
+            } else {
+                state << "        " << pinUri(profile, layout, pin.index) << " " << quoted(value)
+                      << "^^xsd:int ;\n";
+            }
+        }
+    }
+    return {ports.str(), state.str()};
+}
+
+// A state:state block from its lines, after a property list.
+std::string stateBlock(std::string lines) {
+    if (lines.empty()) return {};
+    lines.erase(lines.size() - 3);  // the last " ;\n"
+    return " ;\n    state:state [\n" + lines + "\n    ]";
+}
+
 }  // namespace
 
 BundleTexts writeBundle(const std::string& moduleName, const std::string& about,
@@ -182,8 +221,8 @@ BundleTexts writeBundle(const std::string& moduleName, const std::string& about,
         // A declared range, which the plug-in clamps values into, for a host's generic UI.
         const NumberRange& range = layout.ranges[static_cast<size_t>(pin.index)];
         if (range.declared && pin.kind == SE_KIND_FLOAT)
-            out << " ;\n    lv2:minimum " << number(static_cast<float>(range.minimum)) << " ;\n    lv2:maximum "
-                << number(static_cast<float>(range.maximum));
+            out << " ;\n    lv2:minimum " << number(static_cast<float>(range.minimum))
+                << " ;\n    lv2:maximum " << number(static_cast<float>(range.maximum));
         else if (range.declared)
             out << " ;\n    lv2:minimum " << static_cast<int64_t>(range.minimum) << " ;\n    lv2:maximum "
                 << static_cast<int64_t>(range.maximum);
@@ -203,9 +242,9 @@ BundleTexts writeBundle(const std::string& moduleName, const std::string& about,
     out << plugin << "\n    a lv2:Plugin , lv2:" << profile.pluginClass << " , doap:Project ;\n"
         << "    doap:name " << quoted(moduleName) << " ;\n"
         << "    doap:license <" << profile.maintainer.license << "> ;\n"
-        << "    doap:maintainer [\n        a foaf:Person ;\n        foaf:name " << quoted(profile.maintainer.name)
-        << " ;\n        foaf:mbox <mailto:" << profile.maintainer.mail << "> ;\n        foaf:homepage <"
-        << profile.maintainer.homepage << ">\n    ] ;\n"
+        << "    doap:maintainer [\n        a foaf:Person ;\n        foaf:name "
+        << quoted(profile.maintainer.name) << " ;\n        foaf:mbox <mailto:" << profile.maintainer.mail
+        << "> ;\n        foaf:homepage <" << profile.maintainer.homepage << ">\n    ] ;\n"
         << "    lv2:minorVersion " << pluginMinorVersion << " ;\n"
         << "    lv2:microVersion " << pluginMicroVersion << " ;\n"
         << "    rdfs:comment " << quoted(about) << " ;\n"
@@ -215,6 +254,9 @@ BundleTexts writeBundle(const std::string& moduleName, const std::string& about,
         << "    lv2:extensionData state:interface" << (usesWorker ? " , work:interface" : "");
     for (const ModulePin& pin : pins)
         if (isParameter(pin, layout)) out << " ;\n    patch:writable " << pinUri(profile, layout, pin.index);
+    // The plug-in's own default state, which hosts apply to a new instance.
+    if (const Preset* preset = profile.preset(profile.defaultPreset))
+        out << stateBlock(presetTexts(*preset, pins, layout, profile).state);
     out << " ;\n    lv2:port\n";
     for (size_t i = 0; i < layout.ports.size(); ++i) {
         writePort(out, layout.ports[i], profile, profile.midiGatePin != nullptr);
@@ -226,35 +268,10 @@ BundleTexts writeBundle(const std::string& moduleName, const std::string& about,
         std::ostringstream presets;
         presets << prefixes;
         for (const Preset& preset : profile.presets) {
+            const PresetTexts texts = presetTexts(preset, pins, layout, profile);
             presets << presetUri(profile, preset) << "\n    a pset:Preset ;\n    lv2:appliesTo " << plugin
-                    << " ;\n    rdfs:label " << quoted(preset.label);
-            std::ostringstream state;
-            for (const auto& [name, value] : preset.values) {
-                for (const ModulePin& pin : pins) {
-                    if (pin.name != name) continue;
-                    const int32_t port = layout.portOfPin[static_cast<size_t>(pin.index)];
-                    if (port >= 0) {
-                        presets << " ;\n    lv2:port [ lv2:symbol "
-                                << quoted(layout.ports[static_cast<size_t>(port)].symbol) << " ; pset:value "
-                                << value << " ]";
-                    } else if (pin.kind == SE_KIND_TEXT) {
-                        state << "        " << pinUri(profile, layout, pin.index) << " " << quoted(value)
-                              << " ;\n";
-                    } else if (pin.kind == SE_KIND_FLOAT) {
-                        state << "        " << pinUri(profile, layout, pin.index) << " " << quoted(value)
-                              << "^^xsd:float ;\n";
-                    } else {
-                        state << "        " << pinUri(profile, layout, pin.index) << " " << quoted(value)
-                              << "^^xsd:int ;\n";
-                    }
-                }
-            }
-            std::string body = state.str();
-            if (!body.empty()) {
-                body.erase(body.size() - 3);  // the last " ;\n"
-                presets << " ;\n    state:state [\n" << body << "\n    ]";
-            }
-            presets << " .\n\n";
+                    << " ;\n    rdfs:label " << quoted(preset.label) << texts.ports << stateBlock(texts.state)
+                    << " .\n\n";
         }
         texts.presets = presets.str();
     }

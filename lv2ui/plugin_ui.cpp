@@ -5,6 +5,8 @@
 #include <lv2/parameters/parameters.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "errors.h"
@@ -28,10 +30,6 @@ constexpr std::chrono::seconds stateWait{3};
 // The editor's data block with the audio object's sample rate ("open", four characters little-endian).
 constexpr uint32_t rateMessage = 0x6E65706F;
 constexpr int32_t defaultWidth = 400, defaultHeight = 200;
-// The button strip under the panel.
-constexpr int32_t stripHeight = 18;
-constexpr int32_t buttonWidth = 56, buttonGap = 4;
-constexpr uint32_t stripColour = 0x303030, buttonColour = 0x646464, labelColour = 0xFFFFFF;
 // The size given to text pins in the store: what a nodes text needs, with room to spare.
 constexpr size_t textRoom = 4096;
 
@@ -43,6 +41,21 @@ const void* feature(const LV2_Feature* const* features, const char* uri) {
 
 intptr_t describeOnly(void*, int32_t, int32_t, intptr_t, void*, float) {
     return 0;
+}
+
+// A host's scale factor as the whole number the panel is shown at: 1.5 shows at 2, below 1 at 1.
+int32_t wholeScale(float factor) {
+    if (!(factor >= 1.0f)) return 1;
+    return std::min(static_cast<int32_t>(std::lround(factor)), maxWindowScale);
+}
+
+// GDK_SCALE, the whole-number scale GTK desktops set, for a host that gives no ui:scaleFactor.
+int32_t scaleFromEnvironment() {
+    const char* text = std::getenv("GDK_SCALE");
+    if (text == nullptr) return 1;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    return end != text && *end == '\0' && value >= 1 ? static_cast<int32_t>(std::min<long>(value, maxWindowScale)) : 1;
 }
 
 }  // namespace
@@ -68,10 +81,14 @@ bool PluginUi::build(LV2UI_Write_Function write, LV2UI_Controller controller,
     if (const auto* options =
             static_cast<const LV2_Options_Option*>(feature(features, LV2_OPTIONS__options))) {
         const LV2_URID rate = map_->map(map_->handle, LV2_PARAMETERS__sampleRate);
-        for (; options->key != 0; ++options)
-            if (options->key == rate && options->type == uris_.atomFloat && options->size == sizeof(float))
-                sampleRate_ = *static_cast<const float*>(options->value);
+        const LV2_URID scale = map_->map(map_->handle, LV2_UI__scaleFactor);
+        for (; options->key != 0; ++options) {
+            if (options->type != uris_.atomFloat || options->size != sizeof(float)) continue;
+            if (options->key == rate) sampleRate_ = *static_cast<const float*>(options->value);
+            if (options->key == scale) scale_ = wholeScale(*static_cast<const float*>(options->value));
+        }
     }
+    if (scale_ == 0) scale_ = scaleFromEnvironment();
     try {
         display_.emplace(std::string(), X11Display::Handlers::connectionOnly);
     } catch (const UsageError&) {
@@ -116,7 +133,7 @@ bool PluginUi::build(LV2UI_Write_Function write, LV2UI_Controller controller,
     panel_ = SEPanelInfo{width, height, this};
     PanelWindow::Client& client = *this;
     window_ = std::make_unique<PanelWindow>(*display_, parent, width, windowHeight(height), "Korvelle editor",
-                                            client);
+                                            client, scale_);
     offerSize(width, height);
     waitingSince_ = std::chrono::steady_clock::now();
     requestState();
@@ -124,7 +141,8 @@ bool PluginUi::build(LV2UI_Write_Function write, LV2UI_Controller controller,
 }
 
 PluginUi::~PluginUi() {
-    chooser_.reset();  // a chooser still open is ended with the UI
+    chooser_.reset();  // a chooser or box still open is ended with the UI
+    boxProgram_.reset();
     if (gui_ != nullptr) gui_->guiDispatch(gui_, SE_GUI_EV_DISPOSE, 0, 0, nullptr, 0);
     window_.reset();
     display_.reset();
@@ -136,7 +154,8 @@ int PluginUi::idle() {
     watchChooser();
     if (!opened_ && notice_.empty() && std::chrono::steady_clock::now() - waitingSince_ > stateWait) {
         notice_ =
-            "The plug-in has not sent its settings; the editor stays closed so that none is overwritten.";
+            "The plug-in has not sent its settings yet. The editor opens when they come, not before, so "
+            "that it overwrites none of them.";
         window_->invalidate();
     }
     window_->update();  // what this call changed is on the screen when it returns
@@ -191,35 +210,16 @@ void PluginUi::deliver(uint32_t id, const void* data, int32_t size) {
                       const_cast<void*>(data), 0);
 }
 
-std::unique_ptr<CairoCanvas> PluginUi::paint(int32_t width, int32_t height) {
-    auto canvas = std::make_unique<CairoCanvas>(width, height, trace_, 0);
-    SEDrawingTable* table = canvas->table();
-    if (opened_) gui_->guiDispatch(gui_, SE_GUI_EV_PAINT, 0, reinterpret_cast<intptr_t>(table), &panel_, 0);
-    paintButtons(table, width, height);
-    const std::string text =
-        opened_ ? notice_ : (notice_.empty() ? "Waiting for the plug-in's settings..." : notice_);
-    if (!text.empty()) {
-        // A strip along the top with the message, in the drawing table's own calls.
-        const SEDrawObject brush = table->createSolidBrush(table->context, 0x000000);
-        const SEDrawRect strip{0, 0, width, 16};
-        table->fillRect(table->context, &strip, brush);
-        const SEDrawObject font = table->createFont(table->context, "Arial", -11);
-        const SEDrawObject oldFont = table->selectObject(table->context, font);
-        table->setTextColor(table->context, 0xFFFFFF);
-        table->setBkMode(table->context, SE_BK_TRANSPARENT);
-        table->textOut(table->context, 3, 2, text.c_str(), static_cast<int32_t>(text.size()));
-        table->selectObject(table->context, oldFont);
-        table->deleteObject(table->context, font);
-        table->deleteObject(table->context, brush);
-    }
-    return canvas;
-}
-
 void PluginUi::mouse(int32_t event, int32_t x, int32_t y, int32_t keys) {
     if (!opened_) return;
     if (event == SE_GUI_EV_MOUSE_DOWN && !notice_.empty()) {
         notice_.clear();
         window_->invalidate();
+    }
+    // A box drawn over the panel holds the mouse until a click dismisses it.
+    if (box_) {
+        if (event == SE_GUI_EV_MOUSE_UP) boxDismissed();
+        return;
     }
     // The strip's buttons take presses the editor does not hold the mouse for; a drag from the panel
     // into the strip stays the editor's.
@@ -254,36 +254,13 @@ void PluginUi::offerSize(int32_t width, int32_t height) {
     const int32_t leastHeight = windowHeight(std::max(requestedHeight_, 1));
     window_->setSizeHints(width, windowHeight(height), std::min(leastWidth, width),
                           std::min(leastHeight, windowHeight(height)));
-    if (resize_ != nullptr) resize_->ui_resize(resize_->handle, width, windowHeight(height));
+    if (resize_ != nullptr)
+        resize_->ui_resize(resize_->handle, width * scale_, windowHeight(height) * scale_);
 }
 
 void PluginUi::resized(int32_t width, int32_t height) {
     panel_.width = width;
     panel_.height = std::max(1, height - (buttons_.empty() ? 0 : stripHeight));
-}
-
-void PluginUi::paintButtons(SEDrawingTable* table, int32_t width, int32_t height) const {
-    if (buttons_.empty()) return;
-    const SEDrawObject strip = table->createSolidBrush(table->context, stripColour);
-    const SEDrawObject face = table->createSolidBrush(table->context, buttonColour);
-    const SEDrawRect all{0, panel_.height, width, height};
-    table->fillRect(table->context, &all, strip);
-    const SEDrawObject font = table->createFont(table->context, "Arial", -11);
-    const SEDrawObject oldFont = table->selectObject(table->context, font);
-    table->setTextColor(table->context, labelColour);
-    table->setBkMode(table->context, SE_BK_TRANSPARENT);
-    for (size_t i = 0; i < buttons_.size(); ++i) {
-        const int32_t left = buttonGap + static_cast<int32_t>(i) * (buttonWidth + buttonGap);
-        const SEDrawRect button{left, panel_.height + 2, left + buttonWidth, panel_.height + stripHeight - 2};
-        table->fillRect(table->context, &button, face);
-        const std::string& label = buttons_[i].label;
-        table->textOut(table->context, left + 6, panel_.height + 3, label.c_str(),
-                       static_cast<int32_t>(label.size()));
-    }
-    table->selectObject(table->context, oldFont);
-    table->deleteObject(table->context, font);
-    table->deleteObject(table->context, face);
-    table->deleteObject(table->context, strip);
 }
 
 int32_t PluginUi::buttonAt(int32_t x, int32_t y) const {

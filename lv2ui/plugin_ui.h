@@ -58,6 +58,11 @@ private:
     intptr_t fileDialog(bool save, SEFileDialog* dialog);
     intptr_t dialogError() const { return static_cast<intptr_t>(lastDialogError_); }
     intptr_t messageBox(const SEMessageBox* box);
+    // Opens the chooser for the button `button`'s dialog; a message box still up opens it when dismissed.
+    void startChooser(const FileChoice& choice, int32_t button);
+    // A message box (a failed save's): the desktop's error box, else one drawn over the panel.
+    void showBox(const std::string& caption, const std::string& text);
+    void boxDismissed();
     // The chooser's answer copied into the dialog's buffers; 0 when it does not fit them.
     intptr_t answerDialog(SEFileDialog& dialog, const std::string& path);
     // Called from idle: reads what the open chooser wrote and, once it has answered, runs its answer.
@@ -79,6 +84,9 @@ private:
     // The strip of buttons under the panel: the GUI object's button pins (Load, Save), which a host's
     // panel would show beside the editor. Returns the button at (x, y), or -1.
     void paintButtons(SEDrawingTable* table, int32_t width, int32_t height) const;
+    void paintBox(SEDrawingTable* table, int32_t width, int32_t height) const;
+    // `text` in lines no wider than `width` pixels in the table's selected font.
+    static std::vector<std::string> wrapped(SEDrawingTable* table, const std::string& text, int32_t width);
     int32_t buttonAt(int32_t x, int32_t y) const;
     void press(int32_t pin);
     void deliver(uint32_t id, const void* data, int32_t size);
@@ -132,6 +140,7 @@ private:
     std::vector<std::deque<SentValue>> unechoed_;
     std::vector<uint8_t> atomBuffer_;
     float sampleRate_ = 0.0f;  // the host's, for the editor's rate message; 0: none given
+    int32_t scale_ = 0;        // the panel's pixels shown as scale_ x scale_ blocks; 0 until known
 
     SEPlug* gui_ = nullptr;
     SEPanelInfo panel_{};
@@ -142,6 +151,9 @@ private:
         int32_t pin;  // a declaration index, or undoButton, redoButton
     };
     static constexpr int32_t undoButton = -1, redoButton = -2;
+    static constexpr int32_t stripHeight = 18;
+    static constexpr int32_t buttonWidth = 56, buttonGap = 4;
+    static constexpr uint32_t stripColour = 0x303030, buttonColour = 0x646464, labelColour = 0xFFFFFF;
     std::vector<StripButton> buttons_;
     int32_t pressedButton_ = -1;
     bool opened_ = false;
@@ -149,6 +161,7 @@ private:
     int depth_ = 0;
     uint32_t lastDialogError_ = 0;
     std::string notice_;  // a message drawn over the panel until the next press
+    static constexpr const char* waitingNotice = "Waiting for the plug-in's settings...";
     // The file chooser runs beside the host's loop. The editor's dialog call answers at once as
     // cancelled (which changes nothing in the editor); when the user has chosen, the button that asked
     // (choiceButton_) is pressed again and its dialog call finds the answer waiting in choice_.
@@ -156,6 +169,19 @@ private:
     EditHistory<ShapeSnapshot> history_;
     bool restoring_ = false;
     std::unique_ptr<SystemFileChooser> chooser_;
+    // A message box up: the program showing it, or the box drawn over the panel (box_); a dialog the
+    // editor asked for meanwhile opens once it is dismissed.
+    struct ShownBox {
+        std::string caption, text;
+    };
+    std::unique_ptr<SystemFileChooser> boxProgram_;
+    std::optional<ShownBox> box_;
+    ShownBox boxShown_;  // the box the program shows, drawn instead if the program fails
+    struct WaitingDialog {
+        FileChoice choice;
+        int32_t button;
+    };
+    std::optional<WaitingDialog> dialogAfterBox_;
     bool chooserSaves_ = false;
     int32_t pressing_ = -1;      // the button pin whose press is running, -1 none
     int32_t choiceButton_ = -1;  // the button to press again with the chooser's answer

@@ -1,6 +1,7 @@
 // The GUI object's calls to its host (decoded by GuiOpcodes): its pins answered from the pins the plug-in
 // announced (the host side's pin answers), its file dialogs through the desktop's chooser, its message
-// boxes over the panel; panel settings, pin lists and file-name resolution need nothing here.
+// boxes in the desktop's error box or over the panel; panel settings, pin lists and file-name resolution
+// need nothing here.
 #include <poll.h>
 
 #include <cstring>
@@ -36,13 +37,10 @@ void PluginUi::captureMouse(bool captured) {
 }
 
 intptr_t PluginUi::messageBox(const SEMessageBox* box) {
-    // Shown over the panel until the next press, and answered with its first button, OK.
-    if (box == nullptr) return 0;
-    notice_ = std::string(box->caption != nullptr ? box->caption : "") + ": " +
-              (box->text != nullptr ? box->text : "");
-    for (char& c : notice_)
-        if (c == '\n' || c == '\r') c = ' ';
-    if (window_ != nullptr) window_->invalidate();
+    // Shown until the user dismisses it, and answered at once with its first button, OK: the editor goes
+    // on (a failed save asks for its dialog again, which opens after the box).
+    if (box == nullptr || window_ == nullptr) return 0;
+    showBox(box->caption != nullptr ? box->caption : "", box->text != nullptr ? box->text : "");
     return 1;
 }
 
@@ -55,7 +53,7 @@ intptr_t PluginUi::fileDialog(bool save, SEFileDialog* dialog) {
         return answerDialog(*dialog, path);
     }
     // One chooser at a time; a dialog asked for outside a button's press has no press to run it again.
-    if (chooser_ != nullptr || pressing_ < 0) return 0;
+    if (chooser_ != nullptr || dialogAfterBox_ || pressing_ < 0) return 0;
     FileChoice choice;
     choice.save = save;
     choice.confirmOverwrite = (dialog->flags & SE_DIALOG_OVERWRITE_PROMPT) != 0;
@@ -63,19 +61,50 @@ intptr_t PluginUi::fileDialog(bool save, SEFileDialog* dialog) {
     choice.start = std::string(dialog->file, strnlen(dialog->file, dialog->fileSize));
     for (const char* text = dialog->filter; text != nullptr && *text != '\0'; text += std::strlen(text) + 1)
         choice.filters.emplace_back(text);
+    // The host's loop goes on while the user chooses: the call answers as cancelled now, and the panel
+    // takes no input until the chooser has answered, as under a modal dialog.
+    if (boxProgram_ != nullptr || box_)
+        dialogAfterBox_ = WaitingDialog{choice, pressing_};
+    else
+        startChooser(choice, pressing_);
+    return 0;
+}
+
+void PluginUi::startChooser(const FileChoice& choice, int32_t button) {
     auto chooser = std::make_unique<SystemFileChooser>();
     if (!chooser->open(choice)) {
         notice_ = "No file chooser is installed (zenity or kdialog): the file dialog cannot open.";
         window_->invalidate();
-        return 0;
+        return;
     }
-    // The host's loop goes on while the user chooses: the call answers as cancelled now, and the panel
-    // takes no input until the chooser has answered, as under a modal dialog.
     chooser_ = std::move(chooser);
-    chooserSaves_ = save;
-    choiceButton_ = pressing_;
+    chooserSaves_ = choice.save;
+    choiceButton_ = button;
     window_->setModal(true);
-    return 0;
+}
+
+void PluginUi::showBox(const std::string& caption, const std::string& text) {
+    if (boxProgram_ != nullptr || box_) return;  // one box at a time
+    auto program = std::make_unique<SystemFileChooser>();
+    boxShown_ = ShownBox{caption, text};
+    if (program->openMessage(caption, text)) {
+        boxProgram_ = std::move(program);
+        window_->setModal(true);
+    } else {
+        box_ = ShownBox{caption, text};
+    }
+    window_->invalidate();
+}
+
+void PluginUi::boxDismissed() {
+    boxProgram_.reset();
+    box_.reset();
+    window_->setModal(false);
+    window_->invalidate();
+    if (!dialogAfterBox_) return;
+    const WaitingDialog waiting = *dialogAfterBox_;
+    dialogAfterBox_.reset();
+    startChooser(waiting.choice, waiting.button);
 }
 
 intptr_t PluginUi::answerDialog(SEFileDialog& dialog, const std::string& path) {
@@ -91,6 +120,22 @@ intptr_t PluginUi::answerDialog(SEFileDialog& dialog, const std::string& path) {
 }
 
 void PluginUi::watchChooser() {
+    if (boxProgram_ != nullptr) {
+        for (;;) {
+            pollfd output{boxProgram_->descriptor(), POLLIN, 0};
+            if (output.fd >= 0 && poll(&output, 1, 0) <= 0) return;
+            if (boxProgram_->collect()) break;
+        }
+        if (boxProgram_->showed()) {
+            boxDismissed();
+        } else {
+            // The program failed to show it: the box is drawn over the panel instead.
+            boxProgram_.reset();
+            window_->setModal(false);
+            box_ = boxShown_;
+            window_->invalidate();
+        }
+    }
     if (chooser_ == nullptr) return;
     for (;;) {
         pollfd output{chooser_->descriptor(), POLLIN, 0};

@@ -72,7 +72,8 @@ double PinStore::fromPort(const ModulePin& pin, float port) {
     }
 }
 
-PinStore::Fit PinStore::fitNumber(const ModulePin& pin, const NumberRange& range, double number, double& out) {
+PinStore::Fit PinStore::fitNumber(const ModulePin& pin, const NumberRange& range, double number,
+                                  double& out) {
     if (pin.kind == SE_KIND_FLOAT || pin.kind == SE_KIND_AUDIO) {
         out = number;
         return Fit::inRange;

@@ -36,7 +36,8 @@ public:
     // refused and leaves `out` as it was.
     enum class Fit { inRange, clamped, refused };
     static Fit fitNumber(const ModulePin& pin, const NumberRange& range, double number, double& out);
-    // What the log says of a value that did not fit: "'end_seg' (999) lies outside 0 to 7; it was taken as 7".
+    // What the log says of a value that did not fit: "'end_seg' (999) lies outside 0 to 7; it was taken as
+    // 7".
     static std::string fitReport(const std::string& key, const NumberRange& range, Fit fit, double number,
                                  double out);
     // The 32 bits GetPinValue answers: an integer, or a float's bits.

@@ -70,10 +70,26 @@ SystemFileChooser::~SystemFileChooser() {
     if (output_ >= 0) close(output_);
 }
 
+std::vector<std::string> SystemFileChooser::messageLine(const std::string& chooser, const std::string& caption,
+                                                        const std::string& text) {
+    // zenity reads markup in its text unless told not to: a file name with '<' must show as it is.
+    if (chooser == "zenity") return {chooser, "--error", "--no-markup", "--title=" + caption, "--text=" + text};
+    return {chooser, "--title", caption, "--error", text};
+}
+
 bool SystemFileChooser::open(const FileChoice& choice) {
+    return start([&choice](const std::string& chooser) { return commandLine(chooser, choice); });
+}
+
+bool SystemFileChooser::openMessage(const std::string& caption, const std::string& text) {
+    return start([&](const std::string& chooser) { return messageLine(chooser, caption, text); });
+}
+
+template <class Line>
+bool SystemFileChooser::start(const Line& lineFor) {
     for (const char* chooser : {"zenity", "kdialog"}) {
         if (!installed(chooser)) continue;
-        std::vector<std::string> line = commandLine(chooser, choice);
+        std::vector<std::string> line = lineFor(chooser);
         std::vector<char*> argv;
         for (std::string& word : line) argv.push_back(word.data());
         argv.push_back(nullptr);
@@ -130,4 +146,5 @@ void SystemFileChooser::finish(int status) {
     // Both print the path and a line end and exit with 0; a cancel exits with 1.
     while (!written_.empty() && (written_.back() == '\n' || written_.back() == '\r')) written_.pop_back();
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && !written_.empty()) result_ = written_;
+    showed_ = WIFEXITED(status) && WEXITSTATUS(status) <= 1;
 }

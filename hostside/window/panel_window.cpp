@@ -21,13 +21,17 @@ constexpr unsigned int grabMask = ButtonPressMask | ButtonReleaseMask | PointerM
 
 }  // namespace
 
-int32_t panelSide(int32_t windowSide) {
-    return std::clamp<int32_t>(windowSide, 1, maxPanelSide);
+int32_t panelSide(int32_t windowSide, int32_t scale) {
+    return std::clamp<int32_t>(windowSide / std::max(scale, 1), 1, maxPanelSide);
 }
 
 PanelWindow::PanelWindow(X11Display& display, unsigned long parent, int32_t width, int32_t height,
-                         const std::string& title, Client& client)
-    : display_(display), client_(client), width_(width), height_(height) {
+                         const std::string& title, Client& client, int32_t scale)
+    : display_(display),
+      client_(client),
+      width_(width * std::clamp(scale, 1, maxWindowScale)),
+      height_(height * std::clamp(scale, 1, maxWindowScale)),
+      scale_(std::clamp(scale, 1, maxWindowScale)) {
     Display* x = display_.get();
     const int screen = DefaultScreen(x);
     XSetWindowAttributes attributes{};
@@ -36,8 +40,8 @@ PanelWindow::PanelWindow(X11Display& display, unsigned long parent, int32_t widt
     // Inside a host's window the keys are the host's (its shortcuts work over the panel too).
     attributes.event_mask = parent != 0 ? eventMask & ~KeyPressMask : eventMask;
     const Window owner = parent != 0 ? parent : RootWindow(x, screen);
-    window_ = XCreateWindow(x, owner, 0, 0, static_cast<unsigned int>(width),
-                            static_cast<unsigned int>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+    window_ = XCreateWindow(x, owner, 0, 0, static_cast<unsigned int>(width_),
+                            static_cast<unsigned int>(height_), 0, CopyFromParent, InputOutput, CopyFromParent,
                             CWBackPixmap | CWBitGravity | CWEventMask, &attributes);
     XStoreName(x, window_, title.c_str());  // inside a host's window too: tools and tests find it by name
     if (parent == 0) {
@@ -54,12 +58,13 @@ PanelWindow::PanelWindow(X11Display& display, unsigned long parent, int32_t widt
         XSetWMHints(x, window_, &hints);
     }
     if (parent != 0) grabShortcuts();
-    target_ = cairo_xlib_surface_create(x, window_, DefaultVisual(x, screen), width, height);
+    target_ = cairo_xlib_surface_create(x, window_, DefaultVisual(x, screen), width_, height_);
     XMapWindow(x, window_);
     XFlush(x);
 }
 
 PanelWindow::~PanelWindow() {
+    if (scaled_ != nullptr) cairo_surface_destroy(scaled_);  // in memory only
     // Over a lost connection nothing more can be sent; the server has dropped the window anyway.
     if (display_.lost()) return;
     // A host may have destroyed its window, and this one with it, before it lets the UI go.
@@ -130,7 +135,7 @@ void PanelWindow::handle(XEvent& event) {
             grabbed_ = false;
             break;
         case MotionNotify:
-            client_.mouse(SE_GUI_EV_MOUSE_MOVE, event.xmotion.x, event.xmotion.y,
+            client_.mouse(SE_GUI_EV_MOUSE_MOVE, toPanel(event.xmotion.x), toPanel(event.xmotion.y),
                           x11pointer::keyBits(event.xmotion.state, 0, false));
             break;
         case ButtonPress:
@@ -138,7 +143,7 @@ void PanelWindow::handle(XEvent& event) {
             const bool press = event.type == ButtonPress;
             const int32_t guiEvent = x11pointer::buttonEvent(event.xbutton.button, press);
             if (guiEvent >= 0)
-                client_.mouse(guiEvent, event.xbutton.x, event.xbutton.y,
+                client_.mouse(guiEvent, toPanel(event.xbutton.x), toPanel(event.xbutton.y),
                               x11pointer::keyBits(event.xbutton.state, event.xbutton.button, press));
             break;
         }
@@ -170,8 +175,13 @@ void PanelWindow::sizeChanged(int32_t width, int32_t height) {
     width_ = width;
     height_ = height;
     cairo_xlib_surface_set_size(target_, width, height);
-    client_.resized(panelSide(width), panelSide(height));
+    client_.resized(panelSide(width, scale_), panelSide(height, scale_));
     invalidate();
+}
+
+int32_t PanelWindow::toPanel(int position) const {
+    // Rounded down, also left of and above the window (a captured drag goes on outside it).
+    return static_cast<int32_t>(position >= 0 ? position / scale_ : -((-position + scale_ - 1) / scale_));
 }
 
 void PanelWindow::invalidate() {
@@ -187,7 +197,7 @@ void PanelWindow::invalidate() {
 
 void PanelWindow::show() {
     if (!mapped_ || !alive()) return;
-    const int32_t width = panelSide(width_), height = panelSide(height_);
+    const int32_t width = panelSide(width_, scale_), height = panelSide(height_, scale_);
     const bool stale =
         dirty_ || picture_ == nullptr || picture_->width() != width || picture_->height() != height;
     if (stale && modal_) {
@@ -205,12 +215,36 @@ void PanelWindow::show() {
     // the window is black.
     cairo_t* cairo = cairo_create(target_);
     cairo_set_operator(cairo, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cairo, picture_->picture(), 0, 0);
+    cairo_set_source_surface(cairo, scale_ > 1 ? scaledPicture() : picture_->picture(), 0, 0);
     cairo_paint(cairo);
     cairo_destroy(cairo);
     cairo_surface_flush(target_);
     XFlush(display_.get());
     shown_ = true;
+}
+
+cairo_surface_t* PanelWindow::scaledPicture() {
+    // Every pixel of the picture as a scale x scale block, copied in memory (no filtering anywhere), so
+    // every rule of the 1x picture holds block by block.
+    cairo_surface_t* source = picture_->picture();
+    cairo_surface_flush(source);
+    const int width = cairo_image_surface_get_width(source), height = cairo_image_surface_get_height(source);
+    if (scaled_ == nullptr || cairo_image_surface_get_width(scaled_) != width * scale_ ||
+        cairo_image_surface_get_height(scaled_) != height * scale_) {
+        if (scaled_ != nullptr) cairo_surface_destroy(scaled_);
+        scaled_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width * scale_, height * scale_);
+    }
+    cairo_surface_flush(scaled_);
+    const unsigned char* from = cairo_image_surface_get_data(source);
+    unsigned char* to = cairo_image_surface_get_data(scaled_);
+    const int fromStride = cairo_image_surface_get_stride(source), toStride = cairo_image_surface_get_stride(scaled_);
+    for (int y = 0; y < height * scale_; ++y) {
+        const auto* in = reinterpret_cast<const uint32_t*>(from + static_cast<ptrdiff_t>(y / scale_) * fromStride);
+        auto* out = reinterpret_cast<uint32_t*>(to + static_cast<ptrdiff_t>(y) * toStride);
+        for (int x = 0; x < width * scale_; ++x) out[x] = in[x / scale_];
+    }
+    cairo_surface_mark_dirty(scaled_);
+    return scaled_;
 }
 
 void PanelWindow::waitModally(int descriptor, const std::function<bool()>& answered) {
@@ -234,8 +268,8 @@ void PanelWindow::setModal(bool modal) {
 
 void PanelWindow::requestSize(int32_t width, int32_t height) {
     if (!alive()) return;
-    XResizeWindow(display_.get(), window_, static_cast<unsigned int>(width),
-                  static_cast<unsigned int>(height));
+    XResizeWindow(display_.get(), window_, static_cast<unsigned int>(width * scale_),
+                  static_cast<unsigned int>(height * scale_));
 }
 
 void PanelWindow::setSizeHints(int32_t baseWidth, int32_t baseHeight, int32_t minimumWidth,
@@ -244,10 +278,10 @@ void PanelWindow::setSizeHints(int32_t baseWidth, int32_t baseHeight, int32_t mi
     XSizeHints hints{};
     // PSize too: older readers take the program's size from width and height.
     hints.flags = PSize | PBaseSize | PMinSize;
-    hints.width = hints.base_width = baseWidth;
-    hints.height = hints.base_height = baseHeight;
-    hints.min_width = minimumWidth;
-    hints.min_height = minimumHeight;
+    hints.width = hints.base_width = baseWidth * scale_;
+    hints.height = hints.base_height = baseHeight * scale_;
+    hints.min_width = minimumWidth * scale_;
+    hints.min_height = minimumHeight * scale_;
     XSetWMNormalHints(display_.get(), window_, &hints);
     // Done before the caller goes on: a host reads the hints on its own connection as soon as the UI
     // is made, and the server must have them by then.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "cairo_canvas.h"
+#include "panel_limits.h"
 #include "x11_display.h"
 
 typedef struct _cairo_surface cairo_surface_t;
@@ -36,10 +37,13 @@ public:
         virtual void shortcut(Shortcut) {}
     };
 
-    // Opens a window of width x height on `display`, a top-level one when `parent` is 0, else a child of
-    // that window (a plug-in host's). `title` names a top-level window.
+    // Opens a window for a panel of width x height on `display`, a top-level one when `parent` is 0,
+    // else a child of that window (a plug-in host's). `title` names a top-level window. With a `scale` of
+    // N the window is N times the panel each way: the picture is painted at the panel's size and shown
+    // with every pixel an N x N block, and pointer positions are divided by N (rounded down) before they
+    // reach the client. Sizes given to and by the window's calls are the panel's unless said otherwise.
     PanelWindow(X11Display& display, unsigned long parent, int32_t width, int32_t height,
-                const std::string& title, Client& client);
+                const std::string& title, Client& client, int32_t scale = 1);
     ~PanelWindow();
     PanelWindow(const PanelWindow&) = delete;
     PanelWindow& operator=(const PanelWindow&) = delete;
@@ -49,8 +53,10 @@ public:
     bool alive() const { return !destroyed_ && !display_.lost(); }
     // True once a picture has been shown since the window was mapped.
     bool shown() const { return shown_; }
+    // The window's size in screen pixels, and the scale.
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
+    int32_t scale() const { return scale_; }
 
     // Handles every event queued so far, then shows a new picture if they made the old one stale;
     // returns at once when nothing is queued.
@@ -80,7 +86,10 @@ private:
     void handle(_XEvent& event);
     void grabShortcuts();
     void show();
+    cairo_surface_t* scaledPicture();
     void sizeChanged(int32_t width, int32_t height);
+    // A screen position in the window as a panel position.
+    int32_t toPanel(int position) const;
 
     X11Display& display_;
     Client& client_;
@@ -88,9 +97,11 @@ private:
     unsigned long deleteAtom_ = 0;
     unsigned long protocolsAtom_ = 0;
     cairo_surface_t* target_ = nullptr;  // the window as cairo draws on it
+    cairo_surface_t* scaled_ = nullptr;  // the picture at the window's scale, when that is above 1
     std::unique_ptr<CairoCanvas> picture_;
     int32_t width_;
     int32_t height_;
+    int32_t scale_;
     bool dirty_ = true;
     bool exposeAsked_ = false;
     bool painting_ = false;
@@ -101,5 +112,5 @@ private:
     bool grabbed_ = false;
 };
 
-// The panel's side for a window side: at least 1, at most what a picture can have.
-int32_t panelSide(int32_t windowSide);
+// The panel's side for a window side at a scale: at least 1, at most what a picture can have.
+int32_t panelSide(int32_t windowSide, int32_t scale = 1);

@@ -39,8 +39,8 @@ const ModuleProfile& moduleProfile() {
         p.eventPorts = true;
         p.midiGatePin = "Gate";
         p.headlessEditor = true;
-        p.pins = {stageSetting("Modulated Seg", 8.0f), stageSetting("Sustain Seg", 8.0f), stageSetting("End Seg", 7.0f),
-                  transient("Load"), transient("Save")};
+        p.pins = {stageSetting("Modulated Seg", 8.0f), stageSetting("Sustain Seg", 8.0f),
+                  stageSetting("End Seg", 7.0f), transient("Load"), transient("Save")};
         p.presets = {
             {"adsr",
              "ADSR",
@@ -71,6 +71,9 @@ const ModuleProfile& moduleProfile() {
               {"Sustain Seg", "8"},
               {"End Seg", "7"}}},
         };
+        // The editor's own starting shape is flat at 0, silent on every note: a fresh plug-in plays the
+        // ADSR instead, in hosts that show no editor as much as in those that do.
+        p.defaultPreset = "adsr";
         return p;
     }();
     return profile;

@@ -28,3 +28,16 @@ Picture readPng(const std::string& path) {
     cairo_debug_reset_static_data();
     return picture;
 }
+
+Picture scaledUp(const Picture& picture, int32_t scale) {
+    Picture scaled;
+    scaled.width = picture.width * scale;
+    scaled.height = picture.height * scale;
+    scaled.pixels.reserve(static_cast<size_t>(scaled.width) * static_cast<size_t>(scaled.height));
+    for (int32_t y = 0; y < scaled.height; ++y)
+        for (int32_t x = 0; x < scaled.width; ++x)
+            scaled.pixels.push_back(
+                picture.pixels[static_cast<size_t>(y / scale) * static_cast<size_t>(picture.width) +
+                               static_cast<size_t>(x / scale)]);
+    return scaled;
+}

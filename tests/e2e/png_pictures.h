@@ -16,3 +16,5 @@ struct Picture {
 
 // An empty picture when the file is no readable PNG.
 Picture readPng(const std::string& path);
+// The picture with every pixel an N x N block, as a window at scale N shows it.
+Picture scaledUp(const Picture& picture, int32_t scale);

@@ -31,7 +31,7 @@ bool onPath(const char* program) {
 
 }  // namespace
 
-XvfbServer::XvfbServer() {
+XvfbServer::XvfbServer(const std::string& screen) {
     if (!onPath("Xvfb")) {
         why_ = "Xvfb is not installed (Debian package xvfb; scripts/deps.sh installs it)";
         return;
@@ -52,7 +52,7 @@ XvfbServer::XvfbServer() {
         dup2(null, 0);
         dup2(null, 1);
         dup2(null, 2);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "10240x600x24", "-nolisten", "tcp",
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
                "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -7,8 +7,9 @@
 
 class XvfbServer {
 public:
-    // Starts Xvfb with one 24-bit screen; display() is empty when it could not start (why() says why).
-    XvfbServer();
+    // Starts Xvfb with one 24-bit screen, 10240 x 600 unless `screen` gives another size ("3840x2160x24");
+    // display() is empty when it could not start (why() says why).
+    explicit XvfbServer(const std::string& screen = "10240x600x24");
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;

@@ -27,4 +27,14 @@ TEST(FileChooser, CommandLinesCarryTheDialogsRequest) {
               (std::vector<std::string>{"zenity", "--file-selection"}));
 }
 
+// A failed save's box, its text as it is (zenity would read "<" as markup without --no-markup).
+TEST(FileChooser, ErrorBoxesCarryCaptionAndTextAsTheyAre) {
+    const std::string text = "Access to file has been denied.\nPlease use a different file name <a>.";
+    EXPECT_EQ(SystemFileChooser::messageLine("zenity", "Error: File not saved", text),
+              (std::vector<std::string>{"zenity", "--error", "--no-markup", "--title=Error: File not saved",
+                                        "--text=" + text}));
+    EXPECT_EQ(SystemFileChooser::messageLine("kdialog", "Error: File not saved", text),
+              (std::vector<std::string>{"kdialog", "--title", "Error: File not saved", "--error", text}));
+}
+
 }  // namespace

@@ -69,3 +69,42 @@ grep -qi "error" "$work/miravent-restored.out" && fail "jalv: $(cat "$work/mirav
 grep -q "restoring $take bytes of recorded data" "$work/miravent-restored.out" ||
   fail "jalv did not restore the take: $(cat "$work/miravent-restored.out")"
 echo "jalv restored the Miravent session"
+
+# The jalv commands of README.md and docs/lv2.md as written, with the console lines they name.
+run_documented() {
+  local name=$1 lines=$2; shift 2
+  { sleep 1; printf '%b\n' "$lines"; sleep 0.5; } | timeout 20 "${client_env[@]}" jalv "$@" >"$work/$name.out" 2>&1 || true
+  grep -qi "error\|unknown" "$work/$name.out" && fail "jalv $*: $(cat "$work/$name.out")"
+  grep -q "Block length: 256 frames" "$work/$name.out" || fail "jalv did not run $*: $(cat "$work/$name.out")"
+}
+run_documented korvelle-presets "presets\npreset https://quorvanta.example/lv2/korvelle#preset_swell" \
+  -c invert=0 https://quorvanta.example/lv2/korvelle
+grep -q "#preset_swell (Swell)" "$work/korvelle-presets.out" ||
+  fail "jalv's presets command did not list Swell: $(cat "$work/korvelle-presets.out")"
+run_documented miravent-buttons "record = 1\nrecord = 0\nplay = 1\nplay = 0" https://morvane.example/lv2/miravent
+echo "the documented jalv commands run"
+
+# A fresh Korvelle in jalv's console, started as the README starts it, with no preset chosen and no UI: a
+# MIDI note into Korvelle:control gives an envelope, since the plug-in's default state is the ADSR shape.
+# Its console reads a FIFO the script holds open, so that it runs until the script lets it go. The jalv
+# before it has gone from JACK first, so that this one gets the name Korvelle.
+wait_for 10 bash -c '! jack_lsp | grep -q "^Korvelle:"' || fail "the jalv before did not leave JACK within 10 seconds"
+mkfifo "$work/fresh.in"
+timeout 20 "${client_env[@]}" jalv https://quorvanta.example/lv2/korvelle <"$work/fresh.in" \
+  >"$work/fresh.out" 2>&1 &
+fresh_pid=$!
+exec 7>"$work/fresh.in"
+timeout 20 jack_midiseq notes 24000 0 60 12000 >"$work/notes.out" 2>&1 &
+notes_pid=$!
+wait_for 10 jack_lsp Korvelle:envelope_out || fail "jalv did not start Korvelle within 10 seconds: $(cat "$work/fresh.out")"
+wait_for 10 jack_lsp notes:out || fail "jack_midiseq did not start within 10 seconds: $(cat "$work/notes.out")"
+timeout 5 jack_connect notes:out Korvelle:control || fail "cannot connect the notes to Korvelle:control"
+timeout 15 jack_rec -f "$work/fresh.wav" -d 1 Korvelle:envelope_out >"$work/fresh-rec.out" 2>&1 ||
+  fail "jack_rec failed (status $?; 124: not done within 15 seconds)"
+highest=$(sox "$work/fresh.wav" -n stat 2>&1 | sed -n 's/^Maximum amplitude: *//p')
+awk -v high="$highest" 'BEGIN { exit !(high > 0.5) }' ||
+  fail "a fresh Korvelle gave no envelope on a note: its output reached $highest"
+echo "a fresh Korvelle in jalv's console plays an envelope on a note (up to $highest)"
+exec 7>&-
+stop "$notes_pid" jack_midiseq || exit 1
+stop "$fresh_pid" "the fresh jalv" || exit 1

@@ -100,9 +100,18 @@ instead of
     cmp -s "$work/in.raw" "$work/lv2.raw" && fail "the ensemble left its input unchanged"
     # Two signals for the modules' two audio inputs: a square gate and a slow sine (Korvelle), X and Y.
     sox -n -r 44100 -c 2 -b 32 -e floating-point "$work/in2.wav" synth 1.5 square 3 sine 5
+    # The plug-in starts on the shape of its default state (the ADSR preset); modhost gets the same shape,
+    # its stage text derived by the module's editor.
+    nodes=$(sed -n 's/.*korvelle#nodes> "\(.*\)" ;$/\1/p' "$build/lv2/Korvelle.lv2/korvelle_lv2.ttl" | head -1)
+    [ -n "$nodes" ] || fail "Korvelle's Turtle declares no default shape"
+    printf 'print EnvParams\n' >"$work/print.txt"
+    envparams=$("$build/bin/modhost" gui "$build/plugins/Korvelle.so" --restore --set "nodes=$nodes" \
+      --set "Sustain Seg=1" --set "End Seg=2" --script "$work/print.txt" | sed -n 's/^EnvParams=//p')
+    [ -n "$envparams" ] || fail "modhost gave no stage text for the default shape"
     for invert in 0 1; do
       same_as_modhost "$work/in2.wav" "-c invert $invert" https://quorvanta.example/lv2/korvelle Korvelle \
-        --input "Gate=$work/in2.wav:0" --input "Modulation=$work/in2.wav:1" --set "Invert=$invert"
+        --input "Gate=$work/in2.wav:0" --input "Modulation=$work/in2.wav:1" --set "Invert=$invert" \
+        --set "EnvParams=$envparams" --set "Sustain Seg=1" --set "End Seg=2"
       cp "$work/lv2.raw" "$work/korvelle-$invert.raw"
     done
     cmp -s "$work/korvelle-0.raw" "$work/korvelle-1.raw" && fail "Korvelle's Invert changed nothing"

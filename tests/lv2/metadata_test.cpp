@@ -18,7 +18,8 @@
 
 namespace {
 
-const char* const plugins[] = {"https://quorvanta.example/lv2/korvelle", "https://morvane.example/lv2/miravent",
+const char* const plugins[] = {"https://quorvanta.example/lv2/korvelle",
+                               "https://morvane.example/lv2/miravent",
                                "https://morvane.example/lv2/sorbelin"};
 const std::string doap = "http://usefulinc.com/ns/doap#";
 const std::string foaf = "http://xmlns.com/foaf/0.1/";
@@ -51,7 +52,9 @@ protected:
         for (LilvNode* node : owned_) lilv_node_free(node);
         lilv_world_free(world_);
     }
-    const LilvNode* uri(const std::string& text) { return owned_.emplace_back(lilv_new_uri(world_, text.c_str())); }
+    const LilvNode* uri(const std::string& text) {
+        return owned_.emplace_back(lilv_new_uri(world_, text.c_str()));
+    }
     // The one value of `predicate` on `subject`, or null.
     const LilvNode* get(const LilvNode* subject, const std::string& predicate) {
         LilvNode* value = lilv_world_get(world_, subject, uri(predicate), nullptr);
@@ -60,7 +63,7 @@ protected:
     std::vector<std::string> all(const LilvNode* subject, const std::string& predicate) {
         std::vector<std::string> values;
         LilvNodes* nodes = lilv_world_find_nodes(world_, subject, uri(predicate), nullptr);
-        LILV_FOREACH (nodes, i, nodes) values.emplace_back(lilv_node_as_string(lilv_nodes_get(nodes, i)));
+        LILV_FOREACH(nodes, i, nodes) values.emplace_back(lilv_node_as_string(lilv_nodes_get(nodes, i)));
         lilv_nodes_free(nodes);
         return values;
     }
@@ -94,7 +97,8 @@ TEST_P(Metadata, VersionLicenseAndMaintainerAreDeclared) {
     const std::string plugin = GetParam();
     const std::string domain = plugin.substr(0, plugin.find('/', std::string("https://").size()));
     for (const LilvNode* address : {homepage, license})
-        EXPECT_EQ(std::string(lilv_node_as_uri(address)).rfind(domain + "/", 0), 0u) << lilv_node_as_uri(address);
+        EXPECT_EQ(std::string(lilv_node_as_uri(address)).rfind(domain + "/", 0), 0u)
+            << lilv_node_as_uri(address);
     EXPECT_NE(std::string(lilv_node_as_uri(mbox)).find(domain.substr(std::string("https://").size())),
               std::string::npos);
 }
@@ -107,15 +111,16 @@ TEST_P(Metadata, EveryControlsRangeHoldsItsDefaultAndScalePoints) {
         const std::string symbol = lilv_node_as_string(lilv_port_get_symbol(plugin_, port));
         LilvNode *def = nullptr, *min = nullptr, *max = nullptr;
         lilv_port_get_range(plugin_, port, &def, &min, &max);
-        const std::unique_ptr<LilvNode, decltype(&lilv_node_free)> d(def, lilv_node_free), lo(min, lilv_node_free),
-            hi(max, lilv_node_free);
+        const std::unique_ptr<LilvNode, decltype(&lilv_node_free)> d(def, lilv_node_free),
+            lo(min, lilv_node_free), hi(max, lilv_node_free);
         ASSERT_TRUE(def != nullptr && min != nullptr && max != nullptr) << symbol;
         const float low = lilv_node_as_float(min), high = lilv_node_as_float(max);
         EXPECT_LT(low, high) << symbol;
         EXPECT_TRUE(low <= lilv_node_as_float(def) && lilv_node_as_float(def) <= high) << symbol;
         LilvScalePoints* points = lilv_port_get_scale_points(plugin_, port);
-        LILV_FOREACH (scale_points, p, points) {
-            const float value = lilv_node_as_float(lilv_scale_point_get_value(lilv_scale_points_get(points, p)));
+        LILV_FOREACH(scale_points, p, points) {
+            const float value =
+                lilv_node_as_float(lilv_scale_point_get_value(lilv_scale_points_get(points, p)));
             EXPECT_TRUE(low <= value && value <= high) << symbol << " scale point " << value;
         }
         lilv_scale_points_free(points);
@@ -144,7 +149,7 @@ TEST_P(Metadata, EveryNumericParameterHasARange) {
 // A UI extension feature marked deprecated is offered, not demanded.
 TEST_P(Metadata, UisRequireNoResize) {
     LilvUIs* uis = lilv_plugin_get_uis(plugin_);
-    LILV_FOREACH (uis, u, uis) {
+    LILV_FOREACH(uis, u, uis) {
         const LilvNode* ui = lilv_ui_get_uri(lilv_uis_get(uis, u));
         for (const std::string& feature : all(ui, LV2_CORE__requiredFeature))
             EXPECT_NE(feature, LV2_UI__resize) << lilv_node_as_uri(ui);
@@ -161,7 +166,8 @@ TEST_P(Metadata, BinaryCarriesItsRuntimesAndExportsTheDescriptorAlone) {
     const std::string dynamic = output("readelf -d -W '" + binary + "'");
     ASSERT_NE(dynamic.find("(NEEDED)"), std::string::npos) << "readelf answered nothing: " << binary;
     for (const char* runtime : {"libstdc++", "libgcc_s"})
-        EXPECT_EQ(dynamic.find(std::string("[") + runtime), std::string::npos) << runtime << " in\n" << dynamic;
+        EXPECT_EQ(dynamic.find(std::string("[") + runtime), std::string::npos) << runtime << " in\n"
+                                                                               << dynamic;
     std::istringstream symbols(output("readelf --dyn-syms -W '" + binary + "'"));
     std::set<std::string> exported;
     for (std::string line; std::getline(symbols, line);) {

@@ -25,8 +25,7 @@ TEST(OutputHold, SuspendedModuleKeepsItsLastOutput) {
     const std::vector<float>& out = host.output("envelope_out");
     const float rest = out.back();
     ASSERT_NEAR(rest, 0.2f, 1e-6);
-    for (size_t i = out.size() - 100 * 1024; i < out.size(); ++i)
-        ASSERT_EQ(out[i], rest) << "sample " << i;
+    for (size_t i = out.size() - 100 * 1024; i < out.size(); ++i) ASSERT_EQ(out[i], rest) << "sample " << i;
 }
 
 // A run made while the plug-in saves its state repeats the last sample of the run before, in the middle

@@ -90,22 +90,21 @@ const float inf = std::numeric_limits<float>::infinity();
 
 INSTANTIATE_TEST_SUITE_P(
     Values, ParameterRange,
-    ::testing::Values(
-        RangeCase{"InRange", "sustain_seg", LV2_ATOM__Int, bytesOf<int32_t>(5), 5, nullptr},
-        RangeCase{"Top", "sustain_seg", LV2_ATOM__Int, bytesOf<int32_t>(8), 8, nullptr},
-        RangeCase{"IntMin", "sustain_seg", LV2_ATOM__Int, bytesOf<int32_t>(INT32_MIN), 0,
-                  "'sustain_seg' (-2147483648) lies outside 0 to 8; it was taken as 0"},
-        RangeCase{"Above", "end_seg", LV2_ATOM__Int, bytesOf<int32_t>(999), 7,
-                  "'end_seg' (999) lies outside 0 to 7; it was taken as 7"},
-        RangeCase{"HugeFloat", "modulated_seg", LV2_ATOM__Float, bytesOf<float>(1e38f), 8,
-                  "'modulated_seg' (1e+38) lies outside 0 to 8; it was taken as 8"},
-        RangeCase{"MinusInfinity", "end_seg", LV2_ATOM__Float, bytesOf<float>(-inf), 0,
-                  "'end_seg' (-inf) lies outside 0 to 7; it was taken as 0"},
-        RangeCase{"FloatRounds", "end_seg", LV2_ATOM__Float, bytesOf<float>(5.6f), 6, nullptr},
-        RangeCase{"NotANumber", "end_seg", LV2_ATOM__Float, bytesOf<float>(nan), -1,
-                  "'end_seg' is not a number; it was ignored"},
-        RangeCase{"HugeLong", "sustain_seg", LV2_ATOM__Long, bytesOf<int64_t>(int64_t{1} << 40), 8,
-                  "'sustain_seg' (1099511627776) lies outside 0 to 8; it was taken as 8"}),
+    ::testing::Values(RangeCase{"InRange", "sustain_seg", LV2_ATOM__Int, bytesOf<int32_t>(5), 5, nullptr},
+                      RangeCase{"Top", "sustain_seg", LV2_ATOM__Int, bytesOf<int32_t>(8), 8, nullptr},
+                      RangeCase{"IntMin", "sustain_seg", LV2_ATOM__Int, bytesOf<int32_t>(INT32_MIN), 0,
+                                "'sustain_seg' (-2147483648) lies outside 0 to 8; it was taken as 0"},
+                      RangeCase{"Above", "end_seg", LV2_ATOM__Int, bytesOf<int32_t>(999), 7,
+                                "'end_seg' (999) lies outside 0 to 7; it was taken as 7"},
+                      RangeCase{"HugeFloat", "modulated_seg", LV2_ATOM__Float, bytesOf<float>(1e38f), 8,
+                                "'modulated_seg' (1e+38) lies outside 0 to 8; it was taken as 8"},
+                      RangeCase{"MinusInfinity", "end_seg", LV2_ATOM__Float, bytesOf<float>(-inf), 0,
+                                "'end_seg' (-inf) lies outside 0 to 7; it was taken as 0"},
+                      RangeCase{"FloatRounds", "end_seg", LV2_ATOM__Float, bytesOf<float>(5.6f), 6, nullptr},
+                      RangeCase{"NotANumber", "end_seg", LV2_ATOM__Float, bytesOf<float>(nan), -1,
+                                "'end_seg' is not a number; it was ignored"},
+                      RangeCase{"HugeLong", "sustain_seg", LV2_ATOM__Long, bytesOf<int64_t>(int64_t{1} << 40),
+                                8, "'sustain_seg' (1099511627776) lies outside 0 to 8; it was taken as 8"}),
     [](const ::testing::TestParamInfo<RangeCase>& info) { return std::string(info.param.name); });
 
 // A host's generic UI learns the ranges from the Turtle.

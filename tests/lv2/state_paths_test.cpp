@@ -27,7 +27,8 @@ class StatePaths : public TempFolderTest {
 protected:
     void SetUp() override {
         TempFolderTest::SetUp();
-        ASSERT_EQ(std::system(("mkdir -p '" + folder_ + "/session/sub' '" + folder_ + "/outside'").c_str()), 0);
+        ASSERT_EQ(std::system(("mkdir -p '" + folder_ + "/session/sub' '" + folder_ + "/outside'").c_str()),
+                  0);
         session_ = folder_ + "/session";
         // Two takes told apart by their bytes: one recorded here, the other its first half.
         LilvHost host(uri, {});
@@ -37,8 +38,8 @@ protected:
         recording.length = 20000;
         recording.streams["X In"] = noise(recording.length, -1.0f, 1.0f, 51);
         recording.streams["Y In"] = noise(recording.length, -1.0f, 1.0f, 52);
-        recording.changes = {{500, "Record", 1.0f}, {800, "Record", 0.0f}, {15000, "Record", 1.0f},
-                             {15300, "Record", 0.0f}};
+        recording.changes = {
+            {500, "Record", 1.0f}, {800, "Record", 0.0f}, {15000, "Record", 1.0f}, {15300, "Record", 0.0f}};
         renderPlugin(recording, host);
         held_ = host.saveState();
         take_ = held_.at(key("data")).second;
@@ -116,7 +117,8 @@ TEST_P(StateFileNames, OnlyAFileInsideTheSessionsFolderIsRead) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, StateFileNames,
-    ::testing::Values(NameCase{"Inside", "<take.qvw>", true}, NameCase{"InASubfolder", "<sub/take.qvw>", true},
+    ::testing::Values(NameCase{"Inside", "<take.qvw>", true},
+                      NameCase{"InASubfolder", "<sub/take.qvw>", true},
                       NameCase{"BackInside", "<sub/../take.qvw>", true},
                       NameCase{"UpAndOut", "<../outside/take.qvw>", false},
                       NameCase{"FullNameOutside", "<file://{}/outside/take.qvw>", false},
@@ -148,7 +150,8 @@ TEST_F(StatePaths, FileLinkedIntoTheFolderIsReadAndSaved) {
     again.length = 20000;
     again.streams["X In"] = noise(again.length, -1.0f, 1.0f, 53);
     again.streams["Y In"] = noise(again.length, -1.0f, 1.0f, 54);
-    again.changes = {{500, "Record", 1.0f}, {800, "Record", 0.0f}, {9000, "Record", 1.0f}, {9300, "Record", 0.0f}};
+    again.changes = {
+        {500, "Record", 1.0f}, {800, "Record", 0.0f}, {9000, "Record", 1.0f}, {9300, "Record", 0.0f}};
     renderPlugin(again, *host);
     pressSave(*host);
     EXPECT_EQ(fileBytes(chosen), host->saveState().at(key("data")).second) << host->logText();

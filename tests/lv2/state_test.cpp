@@ -3,6 +3,7 @@
 // lengths and unconnected ports are logged and never crash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -94,6 +95,7 @@ TEST_F(Lv2State, KorvellePresetsGiveTheirShape) {
         SCOPED_TRACE(preset);
         LilvHost host(korvelle::uri, {});
         ASSERT_TRUE(host.ready());
+        ASSERT_EQ(host.restoreState(korvelle::shapeState()), LV2_STATE_SUCCESS);
         const std::string before = korvelle::modhostTexts(host).front().second;
         ASSERT_TRUE(host.loadPreset(std::string(korvelle::uri) + "#preset_" + preset));
         Session session = gateSession();
@@ -215,6 +217,40 @@ TEST_F(Lv2State, TextOfExactlyTheRoomIsKept) {
     EXPECT_NE(host.logText().find("a text parameter longer than 16384 bytes was ignored"), std::string::npos)
         << host.logText().substr(0, 2000);
     EXPECT_EQ(host.allocations(), 0u);
+}
+
+// A fresh Korvelle plays the ADSR preset's shape, not the editor's flat one: with no state at all, with
+// the default state a host such as jalv applies from the plug-in's description, and for the shape pins a
+// state restored before activation does not carry. A note then gives an envelope.
+TEST_F(Lv2State, FreshKorvellePlaysTheAdsrShape) {
+    LilvHost adsr(korvelle::uri, {});
+    ASSERT_TRUE(adsr.loadPreset(std::string(korvelle::uri) + "#preset_adsr"));
+    const LilvHost::StateValues preset = adsr.saveState();
+
+    LilvHost::Options later;
+    later.activate = false;
+    LilvHost fresh(korvelle::uri, {});
+    LilvHost applied(korvelle::uri, later);
+    ASSERT_TRUE(applied.loadPreset(korvelle::uri));  // the plug-in's own default state
+    applied.activate();
+    LilvHost stagesOnly(korvelle::uri, later);
+    ASSERT_EQ(
+        stagesOnly.restoreState({{korvelle::key("sustain_seg"), {LV2_ATOM__Int, korvelle::integer(1)}}}),
+        LV2_STATE_SUCCESS);
+    stagesOnly.activate();
+    for (LilvHost* host : {&fresh, &applied, &stagesOnly}) {
+        ASSERT_TRUE(host->ready());
+        host->run(256, {});
+        const LilvHost::StateValues state = host->saveState();
+        for (const char* key : {"nodes", "envparams", "sustain_seg", "end_seg"})
+            EXPECT_EQ(state.at(korvelle::key(key)), preset.at(korvelle::key(key))) << key;
+        host->addMidi(0, {0x90, 60, 100});
+        for (int i = 0; i < 100; ++i) host->run(256, {});  // 0.58 s: attack, decay, sustain
+        EXPECT_NEAR(
+            *std::max_element(host->output("envelope_out").begin(), host->output("envelope_out").end()), 1.0f,
+            1e-3);
+        EXPECT_NEAR(host->output("envelope_out").back(), 0.6f, 1e-6);
+    }
 }
 
 }  // namespace

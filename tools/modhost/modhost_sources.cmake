@@ -6,7 +6,8 @@
 set(modhost_shared_core_sources
   core/command_line.cpp
   core/folder_checks.cpp
-  core/wav_limits.cpp)
+  core/wav_limits.cpp
+  core/wav_header.cpp)
 
 # modhost info: a deliverable's description and pins.
 set(modhost_info_sources info/info_command.cpp)
@@ -30,7 +31,8 @@ set(modhost_gui_sources
   gui/gui_dialogs.cpp
   gui/gui_events.cpp
   gui/gui_take.cpp
-  gui/gui_console.cpp)
+  gui/gui_console.cpp
+  gui/editor_lists.cpp)
 
 # modhost validate: the checks, run in child processes (how a child starts and what it counts through
 # is each build's own).

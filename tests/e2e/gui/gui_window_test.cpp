@@ -167,6 +167,32 @@ TEST_F(WindowTest, ARealPointerDragOfNode4ChangesTheTextsAndPixelsAsTheScriptedD
     EXPECT_EQ(pictureDifference(releasedPixels, 400, readPng(path("released.png"))), "");
 }
 
+// At --scale 2 the window is twice the panel each way and shows the 1x picture in 2 x 2 blocks; a drag
+// by the real pointer, at any pixel of a block, edits as the 1x drag at half the position does.
+TEST_F(WindowTest, AtScaleTwoThePictureIsThePngScaledUpAndThePointerIsHalved) {
+    const auto child = open({"--size", "400x200", "--scale", "2"});
+    EXPECT_EQ(client_->geometry(window_).width, 800);
+    EXPECT_EQ(client_->geometry(window_).height, 400);
+    const std::vector<uint32_t> fresh = client_->pixels(window_);
+    std::vector<Step> doubled = node4Drag;
+    for (size_t i = 0; i < doubled.size(); ++i) {
+        doubled[i].x = doubled[i].x * 2 + static_cast<int>(i % 2);  // either pixel of the block
+        doubled[i].y = doubled[i].y * 2 + 1;
+    }
+    perform(doubled);
+    perform({{Step::release, node4Release.x * 2 + 1, node4Release.y * 2}});
+    const std::string released = ask(*child, printState, printedLines);
+    const std::vector<uint32_t> releasedPixels = client_->pixels(window_);
+    child->send("close\n");
+    ASSERT_EQ(child->wait(), 0) << child->errors();
+
+    const std::string expected = scripted("paint fresh.png\n" + script(node4Drag) + script({node4Release}) +
+                                          printState + "paint released.png\n");
+    EXPECT_EQ(released, expected);
+    EXPECT_EQ(pictureDifference(fresh, 800, scaledUp(readPng(path("fresh.png")), 2)), "");
+    EXPECT_EQ(pictureDifference(releasedPixels, 800, scaledUp(readPng(path("released.png")), 2)), "");
+}
+
 // A fresh window has the size --size gives and the pixels of the PNG painting; without --size it opens
 // at the size the editor asks for (SetPanelSize 100 x 60).
 TEST_F(WindowTest, AFreshWindowShowsThePngPaintingAtItsFirstSize) {
@@ -288,7 +314,8 @@ TEST_F(WindowTest, CtrlZUndoesADragAndTheTakePlaysTheShapeBefore) {
     client_->key("r", true);
     client_->key("r", false);
     keys(false, "y");
-    answers += ask(*child, "print nodes\nundo\n", 1);
+    answers += ask(*child, "print nodes\n", 1);
+    ask(*child, "undo\nprint End Seg\n", 1);  // the console's undo has run before the next keys
     keys(true, "z");
     answers += ask(*child, "print nodes\n", 1);
     child->send("close\n");
@@ -427,12 +454,42 @@ TEST_F(WindowTest, LoadOpensTheDesktopFileChooserAndAMissingOneCancels) {
     }
 }
 
+// A failed save's box is the desktop's error box (a stand-in zenity), shown before the chooser opens
+// again, and printed as in a script.
+TEST_F(WindowTest, AFailedSaveShowsTheDesktopsErrorBoxBeforeTheChooserAgain) {
+    std::filesystem::create_directory(path("bin"));
+    // Shell built-ins only: the stand-in runs with nothing else on its PATH.
+    std::ofstream(path("bin/zenity")) << "#!/bin/sh\necho \"$1 $2 $3\" >> asked\n"
+                                      << "if [ \"$1\" = --file-selection ]; then\n"
+                                      << "  [ -e answered ] && exit 1\n  : > answered\n"
+                                      << "  printf '%s\\n' '" << path("missing/shape.qv8") << "'\nfi\n";
+    std::filesystem::permissions(path("bin/zenity"), std::filesystem::perms::owner_all);
+    auto child = std::make_unique<ModhostChild>(
+        std::vector<std::string>{"gui", KORVELLE_PATH, "--window", "--size", "400x200"}, path(""),
+        server_->display(), std::vector<std::pair<std::string, std::string>>{{"PATH", path("bin")}});
+    child->send("pin Save=1\npin Save=0\nprint End Seg\n");
+    std::string printed;
+    for (auto line = child->readLine(); line && line->rfind("End Seg=", 0) != 0; line = child->readLine())
+        printed += *line + "\n";
+    child->send("close\n");
+    EXPECT_EQ(child->wait(), 0) << child->errors();
+    EXPECT_THAT(printed, HasSubstr("message box \"Error: File not saved\" [OK]\n"));
+    std::ifstream in(path("asked"));
+    std::vector<std::string> asked;
+    for (std::string line; std::getline(in, line);) asked.push_back(line);
+    EXPECT_THAT(asked, ::testing::ElementsAre(::testing::StartsWith("--file-selection"),
+                                              "--error --no-markup --title=Error: File not saved",
+                                              ::testing::StartsWith("--file-selection")));
+}
+
 using WindowWithoutDisplay = ModhostTest;
 
 TEST_F(WindowWithoutDisplay, WindowAndTakeOptionsAreCheckedFirst) {
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{"--parent", "0x400001"}, "modhost: --parent needs --window\n"},
         {{"--display", ":0"}, "modhost: --display needs --window\n"},
+        {{"--scale", "2"}, "modhost: --scale needs --window\n"},
+        {{"--window", "--scale", "9"}, "modhost: --scale: '9' is not an integer from 1 to 8\n"},
         {{"--window", "--parent", "window"},
          "modhost: --parent: 'window' is not an X window id (as in 0x1e00003)\n"},
         {{"--window", "--parent", "0"}, "modhost: --parent: '0' is not an X window id (as in 0x1e00003)\n"},

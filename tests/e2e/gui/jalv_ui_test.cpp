@@ -1,5 +1,5 @@
 // Korvelle's UI in jalv, the reference LV2 host, as a person uses it: jalv's GTK window embeds the X11 UI,
-// under Xvfb with a JACK server of the test's own (dummy driver). The real pointer drags node 4, the
+// under Xvfb with a JACK server of the test's own (dummy driver). The real pointer drags node 2, the
 // plug-in receives the shape the editor sends, jalv saves the state through its own Save dialog, and a
 // fresh jalv restores it: the UI shows the dragged shape, pixel for pixel as modhost paints it. The JACK
 // server and its clients run over a /dev/shm of the test's own; without one the test is skipped.
@@ -32,12 +32,21 @@ namespace {
 using ::testing::HasSubstr;
 using Clock = std::chrono::steady_clock;
 constexpr int buttonStrip = 18;  // the UI's Load and Save buttons under the panel
+// A new plug-in plays its default state, the ADSR preset: the pins that give modhost's editor that shape.
+const std::string adsrPins =
+    "pin nodes=(0.00000,0.00000)(0.10000,10.00000)(2.10000,6.00000)(5.10000,0.00000)(6.10000,0.00000)"
+    "(7.10000,0.00000)(8.10000,0.00000)(9.10000,0.00000)(10.10000,0.00000)\npin Sustain Seg=1\npin End "
+    "Seg=2\n";
+// jackd told to end while a client of the dead test still talks to it can wait on that client for ever;
+// killed, it leaves nothing outside the test's /dev/shm.
+constexpr int orphanedServer = SIGKILL;
 
 // A program the test runs beside it, its output in a file, ended at the end of the test.
 class Program {
 public:
-    Program(std::vector<std::string> argv,
-            const std::vector<std::pair<std::string, std::string>>& environment, const std::string& output) {
+    // `orphaned`: the signal the program gets when the test's process ends before it.
+    Program(std::vector<std::string> argv, const std::vector<std::pair<std::string, std::string>>& environment,
+            const std::string& output, int orphaned = SIGTERM) {
         std::vector<char*> pointers;
         for (std::string& word : argv) pointers.push_back(word.data());
         pointers.push_back(nullptr);
@@ -45,7 +54,7 @@ public:
         pid_ = fork();
         if (pid_ == 0) {
             // jackd and jalv go with the test binary, also when that crashes and no destructor runs.
-            if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent) _exit(127);
+            if (prctl(PR_SET_PDEATHSIG, orphaned) != 0 || getppid() != parent) _exit(127);
             const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             const int in = open("/dev/null", O_RDONLY);
             if (out < 0 || in < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) _exit(127);
@@ -106,12 +115,13 @@ protected:
         // First, while the test has one thread (a user namespace needs that).
         const std::string why = enterPrivateShm();
         if (!why.empty())
-            GTEST_SKIP() << "no mount namespace with a /dev/shm of its own for the test's JACK server (it needs "
-                            "root or unprivileged user namespaces): "
-                         << why;
+            GTEST_SKIP()
+                << "no mount namespace with a /dev/shm of its own for the test's JACK server (it needs "
+                   "root or unprivileged user namespaces): "
+                << why;
         ModhostTest::SetUp();
         std::filesystem::create_directories(path("home/.local/share"));
-        server_ = std::make_unique<XvfbServer>();
+        server_ = std::make_unique<XvfbServer>("3840x2160x24");  // a 4K screen, room for jalv at 2x
         ASSERT_FALSE(server_->display().empty()) << server_->why();
         client_ = std::make_unique<XTestClient>(server_->display());
         ASSERT_TRUE(client_->connected());
@@ -121,7 +131,7 @@ protected:
         jack_ =
             std::make_unique<Program>(std::vector<std::string>{"jackd", "-r", "-t", "10000", "-n", jackName_,
                                                                "-d", "dummy", "-r", "44100", "-p", "256"},
-                                      jackEnvironment(), path("jackd.log"));
+                                      jackEnvironment(), path("jackd.log"), orphanedServer);
         // jackd gets the time it needs to close its clients and leave the registry.
         jack_->politeFor(std::chrono::seconds(30));
         // Each query bounded too: a client can wait long for a server that does not answer.
@@ -161,13 +171,16 @@ protected:
     }
 
     // jalv with its GTK window and the plug-in's UI; the UI's window once the editor shows `expected`.
-    std::unique_ptr<Program> jalv(const std::vector<std::string>& extra, const std::string& log) {
+    std::unique_ptr<Program> jalv(const std::vector<std::string>& extra, const std::string& log,
+                                  const std::vector<std::pair<std::string, std::string>>& variables = {}) {
         // Line-buffered (stdbuf execs jalv): the test reads jalv's dump of the messages while it runs, and a
         // block-buffered log may hold the line it waits for until jalv writes more.
         std::vector<std::string> argv = {"stdbuf", "-oL", "jalv.gtk3", "-d"};
         argv.insert(argv.end(), extra.begin(), extra.end());
         argv.push_back("https://quorvanta.example/lv2/korvelle");
-        return std::make_unique<Program>(argv, jackEnvironment(), path(log));
+        std::vector<std::pair<std::string, std::string>> environment = jackEnvironment();
+        environment.insert(environment.end(), variables.begin(), variables.end());
+        return std::make_unique<Program>(argv, environment, path(log));
     }
 
     unsigned long editorWindow() const {
@@ -188,8 +201,8 @@ protected:
         });
     }
 
-    bool shows(unsigned long window, const std::string& png) const {
-        const Picture picture = readPng(path(png));
+    bool shows(unsigned long window, const std::string& png, int scale = 1) const {
+        const Picture picture = scaledUp(readPng(path(png)), scale);
         // The panel only: the button strip under it is the UI's own.
         return waitFor([&] {
             const int width = client_->geometry(window).width;
@@ -248,21 +261,22 @@ TEST_F(JalvUiTest, ADragInJalvReachesThePluginAndASavedSessionReopensWithItsShap
     EXPECT_GE(at.width, 100);
     EXPECT_GE(at.height, 60 + buttonStrip);
     at.height -= buttonStrip;  // the panel
-    // Node 4 of the new shape sits 40% across at the bottom edge; the drag takes it up and right.
-    const int x = at.width * 40 / 100, y = at.height - 3;
+    // The ADSR's node 2, the sustain level, sits 21% across and 40% down; the drag takes it down and right.
+    const int x = at.width * 21 / 100, y = at.height * 40 / 100;
     const std::string drag = "down " + std::to_string(x) + " " + std::to_string(y) + " left\nmove " +
-                             std::to_string(x + 4) + " " + std::to_string(y - 12) + " left\nmove " +
-                             std::to_string(x + 12) + " " + std::to_string(y - 29) + " left\nup " +
-                             std::to_string(x + 12) + " " + std::to_string(y - 29) + "\n";
-    const std::string printed = scripted("paint fresh.png\n" + drag + "print nodes\npaint dragged.png\n",
-                                         std::to_string(at.width) + "x" + std::to_string(at.height));
+                             std::to_string(x + 4) + " " + std::to_string(y + 6) + " left\nmove " +
+                             std::to_string(x + 12) + " " + std::to_string(y + 14) + " left\nup " +
+                             std::to_string(x + 12) + " " + std::to_string(y + 14) + "\n";
+    const std::string printed =
+        scripted(adsrPins + "paint fresh.png\n" + drag + "print nodes\npaint dragged.png\n",
+                 std::to_string(at.width) + "x" + std::to_string(at.height));
     const std::string nodes = printed.substr(printed.find('=') + 1, printed.size() - printed.find('=') - 2);
     ASSERT_TRUE(shows(window, "fresh.png")) << "the editor did not open on the new shape";
 
     client_->movePointer(at.x + x, at.y + y);
     client_->button(Button1, true);
-    client_->movePointer(at.x + x + 4, at.y + y - 12);
-    client_->movePointer(at.x + x + 12, at.y + y - 29);
+    client_->movePointer(at.x + x + 4, at.y + y + 6);
+    client_->movePointer(at.x + x + 12, at.y + y + 14);
     client_->button(Button1, false);
     EXPECT_TRUE(shows(window, "dragged.png"));
     // jalv's dump shows the shape going to the plug-in.
@@ -309,19 +323,25 @@ TEST_F(JalvUiTest, ADragInJalvReachesThePluginAndASavedSessionReopensWithItsShap
 namespace {
 
 // jalv.gtk3 opens the editor at its full size (the 400 x 200 panel and the button strip), with and without
-// a window manager, and the panel follows when the user makes jalv's window larger.
+// a window manager, and at twice that with GDK_SCALE=2 (each panel pixel a 2 x 2 block); the panel
+// follows when the user makes jalv's window larger.
 TEST_F(JalvUiTest, TheEditorOpensAtItsFullSizeAndFollowsJalvsWindow) {
-    scripted("paint full.png\n", "400x200");
-    scripted("paint wide.png\n", "600x300");
+    scripted(adsrPins + "paint full.png\n", "400x200");
+    scripted(adsrPins + "paint wide.png\n", "600x300");
+    for (const int scale : {1, 2})
     for (const bool managed : {false, true}) {
-        SCOPED_TRACE(managed ? "under twm" : "without a window manager");
+        SCOPED_TRACE(std::string(managed ? "under twm" : "without a window manager") + " at " +
+                     std::to_string(scale) + "x");
         std::unique_ptr<Program> manager = managed ? windowManager() : nullptr;
-        auto host = jalv({}, "jalv.log");
+        auto host = jalv({}, "jalv.log", {{"GDK_SCALE", std::to_string(scale)}});
         const unsigned long window = editorWindow();
         ASSERT_NE(window, 0u) << slurp(path("jalv.log"));
         settled(window);
-        EXPECT_EQ(xwininfoSize(window), std::make_pair(400, 200 + buttonStrip));
-        EXPECT_TRUE(shows(window, "full.png"));
+        EXPECT_EQ(xwininfoSize(window), std::make_pair(400 * scale, (200 + buttonStrip) * scale));
+        EXPECT_TRUE(shows(window, "full.png", scale));
+        // GTK counts its sizes in scaled pixels and jalv's embedding resizes the panel in them: the
+        // resize is tried at 1x.
+        if (scale != 1) continue;
         const unsigned long top = client_->findNamed("Korvelle");
         ASSERT_NE(top, 0u);
         const XTestClient::Geometry outer = client_->geometry(top);
@@ -332,6 +352,57 @@ TEST_F(JalvUiTest, TheEditorOpensAtItsFullSizeAndFollowsJalvsWindow) {
         host.reset();
         manager.reset();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Ctrl+Z in jalv after two drags: the panel shows the first drag's shape again and the plug-in gets it
+// (jalv's dump); the key reaches the UI with the pointer over the panel while jalv has the focus.
+TEST_F(JalvUiTest, CtrlZAfterTwoDragsGivesThePluginTheFirstShapeAgain) {
+    auto host = jalv({}, "jalv.log");
+    const unsigned long window = editorWindow();
+    ASSERT_NE(window, 0u) << slurp(path("jalv.log"));
+    settled(window);
+    const XTestClient::Geometry at = client_->geometry(window);
+    const int panelHeight = at.height - buttonStrip;
+    const std::string size = std::to_string(at.width) + "x" + std::to_string(panelHeight);
+    // A fresh plug-in opens on the ADSR; its node 2, the sustain level, sits 21% across and 40% down. The
+    // first drag takes it down and right, the second further.
+    const int x = at.width * 21 / 100, y = panelHeight * 40 / 100;
+    const auto drag = [](int fromX, int fromY, int toX, int toY) {
+        return "down " + std::to_string(fromX) + " " + std::to_string(fromY) + " left\nmove " +
+               std::to_string(toX) + " " + std::to_string(toY) + " left\nup " + std::to_string(toX) + " " +
+               std::to_string(toY) + "\n";
+    };
+    const std::string first = drag(x, y, x + 10, y + 20), second = drag(x + 10, y + 20, x + 30, y + 30);
+    const std::string printed =
+        scripted(adsrPins + first + "print nodes\npaint first.png\n" + second + "print nodes\n", size);
+    const std::string nodes1 = printed.substr(6, printed.find('\n') - 6);
+    const std::string nodes2 = printed.substr(printed.find('\n') + 7, printed.rfind('\n') - printed.find('\n') - 7);
+    ASSERT_NE(nodes1, nodes2);
+    for (const auto& [from, to] : {std::pair{std::pair{x, y}, std::pair{x + 10, y + 20}},
+                                   std::pair{std::pair{x + 10, y + 20}, std::pair{x + 30, y + 30}}}) {
+        client_->movePointer(at.x + from.first, at.y + from.second);
+        client_->button(Button1, true);
+        client_->movePointer(at.x + to.first, at.y + to.second);
+        client_->button(Button1, false);
+    }
+    ASSERT_TRUE(waitFor([&] { return slurp(path("jalv.log")).find("\"" + nodes2 + "\"") != std::string::npos; }))
+        << nodes2;
+    client_->focus(client_->findNamed("Korvelle"));
+    client_->movePointer(at.x + at.width / 2, at.y + panelHeight / 2);
+    client_->key("Control_L", true);
+    client_->key("z", true);
+    client_->key("z", false);
+    client_->key("Control_L", false);
+    EXPECT_TRUE(shows(window, "first.png")) << "the panel does not show the first shape again";
+    EXPECT_TRUE(waitFor([&] {
+        const std::string log = slurp(path("jalv.log"));
+        const size_t again = log.rfind("\"" + nodes1 + "\"");
+        return again != std::string::npos && again > log.find("\"" + nodes2 + "\"");
+    })) << "the plug-in did not get the first shape again";
 }
 
 }  // namespace

@@ -17,14 +17,15 @@
 #include <signal.h>
 
 #include <chrono>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <thread>
 
+#include "lv2_ui_host.h"
 #include "modhost_fixture.h"
 #include "picture_difference.h"
 #include "png_pictures.h"
@@ -37,209 +38,9 @@ namespace {
 
 using ::testing::HasSubstr;
 
-const char* const pluginUri = "https://quorvanta.example/lv2/korvelle";
-constexpr uint32_t controlPort = 6;
-constexpr uint32_t notifyPort = 7;
-constexpr int buttonStrip = 18;  // the Load and Save buttons under the panel
+constexpr int buttonStrip = 18;  // the strip of buttons under the panel
+using namespace lv2uihost;
 
-struct StatePin {
-    const char* name;  // as modhost names it
-    const char* key;   // the state key
-    enum { integer, real, text } kind;
-    std::string value;
-};
-
-std::vector<StatePin> adsrSession() {
-    return {{"Modulated Seg", "modulated_seg", StatePin::integer, "8"},
-            {"Sustain Seg", "sustain_seg", StatePin::integer, "1"},
-            {"End Seg", "end_seg", StatePin::integer, "2"},
-            {"EnvParams", "envparams", StatePin::text, ""},
-            {"nodes", "nodes", StatePin::text, "(0,0)(0.1,10)(2.1,6)(6.1,0)(7,0)(8,0)(9,0)(10,0)(11,0)"},
-            {"Horiz Zoom", "horiz_zoom", StatePin::real, "1"},
-            {"Horiz Scroll Offset", "horiz_scroll_offset", StatePin::real, "0"},
-            {"File Name", "file_name", StatePin::text, "Envelope001.qv8"},
-            {"Bkgd RGB", "bkgd_rgb", StatePin::integer, "140"},
-            {"Text RGB", "text_rgb", StatePin::integer, "14737632"},
-            {"Line RGB", "line_rgb", StatePin::integer, "5668339"},
-            {"Node RGB", "node_rgb", StatePin::integer, "56550"}};
-}
-
-// The host side of one UI: URIDs, the features, and every message the UI writes.
-class UiHost {
-public:
-    UiHost(unsigned long parent, float rate) : parent_(parent), rate_(rate) {
-        map_.handle = this;
-        map_.map = &UiHost::mapUri;
-        resize_.handle = this;
-        resize_.ui_resize = &UiHost::resized;
-        library_ = dlopen(KORVELLE_UI_PATH, RTLD_NOW | RTLD_LOCAL);
-        if (library_ == nullptr) return;
-        const auto entry = reinterpret_cast<LV2UI_DescriptorFunction>(dlsym(library_, "lv2ui_descriptor"));
-        descriptor_ = entry != nullptr ? entry(0) : nullptr;
-    }
-    ~UiHost() {
-        close();
-        if (library_ != nullptr) dlclose(library_);
-    }
-
-    const LV2UI_Descriptor* descriptor() const { return descriptor_; }
-    bool open() {
-        options_[0] = {LV2_OPTIONS_INSTANCE, 0,     map(LV2_PARAMETERS__sampleRate), sizeof(float),
-                       map(LV2_ATOM__Float), &rate_};
-        options_[1] = {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr};
-        const LV2_Feature mapFeature{LV2_URID__map, &map_};
-        const LV2_Feature parentFeature{LV2_UI__parent, reinterpret_cast<void*>(parent_)};
-        const LV2_Feature resizeFeature{LV2_UI__resize, &resize_};
-        const LV2_Feature idleFeature{LV2_UI__idleInterface, nullptr};
-        const LV2_Feature optionsFeature{LV2_OPTIONS__options, options_};
-        const LV2_Feature* features[] = {&mapFeature,  &parentFeature,  &resizeFeature,
-                                         &idleFeature, &optionsFeature, nullptr};
-        LV2UI_Widget widget = nullptr;
-        ui_ = descriptor_->instantiate(descriptor_, pluginUri, "", &UiHost::written, this, &widget, features);
-        idle_ = static_cast<const LV2UI_Idle_Interface*>(descriptor_->extension_data(LV2_UI__idleInterface));
-        window_ = reinterpret_cast<uintptr_t>(widget);
-        return ui_ != nullptr && idle_ != nullptr;
-    }
-    void close() {
-        if (ui_ != nullptr) descriptor_->cleanup(ui_);
-        ui_ = nullptr;
-    }
-    unsigned long window() const { return window_; }
-    // Idle calls for a while, as a host's timer makes them; what the last one answered (non-zero: the UI
-    // asks to be closed).
-    int idle(int calls = 10) {
-        int answer = 0;
-        for (int i = 0; i < calls; ++i) {
-            ++cycle_;
-            deliverEchoes();
-            answer = idle_->idle(ui_);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return answer;
-    }
-    // From now on the plug-in's side echoes every value the UI writes, as a plug-in announces what it
-    // took: passed back `calls` idle calls after the one in which the UI wrote it.
-    void echoAfter(int calls) { echoLatency_ = calls; }
-    void control(uint32_t port, float value) { descriptor_->port_event(ui_, port, sizeof value, 0, &value); }
-    // The plug-in's announcement of a state pin, as its notify port carries it.
-    void announce(const StatePin& pin) {
-        uint8_t buffer[4096];
-        LV2_Atom_Forge forge;
-        lv2_atom_forge_init(&forge, &map_);
-        lv2_atom_forge_set_buffer(&forge, buffer, sizeof buffer);
-        LV2_Atom_Forge_Frame frame;
-        lv2_atom_forge_object(&forge, &frame, 0, map(LV2_PATCH__Set));
-        lv2_atom_forge_key(&forge, map(LV2_PATCH__property));
-        lv2_atom_forge_urid(&forge, map((std::string(pluginUri) + "#" + pin.key).c_str()));
-        lv2_atom_forge_key(&forge, map(LV2_PATCH__value));
-        if (pin.kind == StatePin::text)
-            lv2_atom_forge_path(&forge, pin.value.c_str(), static_cast<uint32_t>(pin.value.size() + 1));
-        else if (pin.kind == StatePin::real)
-            lv2_atom_forge_float(&forge, std::stof(pin.value));
-        else
-            lv2_atom_forge_int(&forge, std::stoi(pin.value));
-        lv2_atom_forge_pop(&forge, &frame);
-        const auto* atom = reinterpret_cast<const LV2_Atom*>(buffer);
-        descriptor_->port_event(ui_, notifyPort, static_cast<uint32_t>(sizeof(LV2_Atom) + atom->size),
-                                map(LV2_ATOM__eventTransfer), atom);
-    }
-
-    // The texts the UI last sent for each state key, and whether it asked for the state.
-    std::map<std::string, std::string> sentTexts() const {
-        std::map<std::string, std::string> texts;
-        for (const auto& [object, key, text] : sent_)
-            if (object == map(LV2_PATCH__Set)) texts[key] = text;
-        return texts;
-    }
-    // The type (URI) and body of the value the UI last sent for each state key.
-    std::map<std::string, std::pair<std::string, std::string>> sentValues() const { return sentValues_; }
-    bool askedForState() const {
-        for (const auto& entry : sent_)
-            if (std::get<0>(entry) == map(LV2_PATCH__Get)) return true;
-        return false;
-    }
-    std::pair<int, int> lastResize() const { return resizedTo_; }
-
-private:
-    LV2_URID map(const char* uri) const {
-        const auto found = ids_.find(uri);
-        if (found != ids_.end()) return found->second;
-        const auto id = static_cast<LV2_URID>(ids_.size() + 1);
-        ids_[uri] = id;
-        names_[id] = uri;
-        return id;
-    }
-    static LV2_URID mapUri(LV2_URID_Map_Handle handle, const char* uri) {
-        return static_cast<UiHost*>(handle)->map(uri);
-    }
-    static int resized(LV2UI_Feature_Handle handle, int width, int height) {
-        static_cast<UiHost*>(handle)->resizedTo_ = {width, height};
-        return 0;
-    }
-    struct Echo {
-        int due;
-        uint32_t port, format;
-        std::vector<uint8_t> bytes;
-    };
-    void deliverEchoes() {
-        while (!echoes_.empty() && echoes_.front().due <= cycle_) {
-            const Echo echo = echoes_.front();
-            echoes_.erase(echoes_.begin());
-            descriptor_->port_event(ui_, echo.port, static_cast<uint32_t>(echo.bytes.size()), echo.format,
-                                    echo.bytes.data());
-        }
-    }
-    static void written(LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t format,
-                        const void* buffer) {
-        auto& host = *static_cast<UiHost*>(controller);
-        if (host.echoLatency_ > 0) {
-            const auto* bytes = static_cast<const uint8_t*>(buffer);
-            // Control ports come back on themselves, state sets as the notify port's announcements.
-            const bool set = format != 0 && static_cast<const LV2_Atom_Object*>(buffer)->body.otype ==
-                                                host.map(LV2_PATCH__Set);
-            if (format == 0 || set)
-                host.echoes_.push_back({host.cycle_ + host.echoLatency_, format == 0 ? port : notifyPort,
-                                        format, std::vector<uint8_t>(bytes, bytes + size)});
-        }
-        if (port != controlPort || format != host.map(LV2_ATOM__eventTransfer) || size < sizeof(LV2_Atom))
-            return;
-        const auto* object = static_cast<const LV2_Atom_Object*>(buffer);
-        const LV2_Atom* property = nullptr;
-        const LV2_Atom* value = nullptr;
-        lv2_atom_object_get(object, host.map(LV2_PATCH__property), &property, host.map(LV2_PATCH__value),
-                            &value, 0);
-        std::string key, text;
-        if (property != nullptr) {
-            key = host.names_[reinterpret_cast<const LV2_Atom_URID*>(property)->body];
-            key = key.substr(key.find('#') + 1);
-        }
-        if (value != nullptr && value->type == host.map(LV2_ATOM__String))
-            text = static_cast<const char*>(LV2_ATOM_BODY_CONST(value));
-        if (value != nullptr && !key.empty())
-            host.sentValues_[key] = {host.names_[value->type],
-                                     std::string(static_cast<const char*>(LV2_ATOM_BODY_CONST(value)), value->size)};
-        host.sent_.emplace_back(object->body.otype, key, text);
-    }
-
-    unsigned long parent_;
-    float rate_;
-    void* library_ = nullptr;
-    const LV2UI_Descriptor* descriptor_ = nullptr;
-    LV2UI_Handle ui_ = nullptr;
-    const LV2UI_Idle_Interface* idle_ = nullptr;
-    unsigned long window_ = 0;
-    LV2_URID_Map map_{};
-    LV2UI_Resize resize_{};
-    LV2_Options_Option options_[2]{};
-    mutable std::map<std::string, LV2_URID> ids_;
-    mutable std::map<LV2_URID, std::string> names_;
-    std::vector<std::tuple<LV2_URID, std::string, std::string>> sent_;
-    std::map<std::string, std::pair<std::string, std::string>> sentValues_;
-    std::pair<int, int> resizedTo_{0, 0};
-    int echoLatency_ = 0;
-    int cycle_ = 0;
-    std::vector<Echo> echoes_;
-};
 
 // The UI's text left fontconfig's caches behind in this process, as in any host; they go at the end.
 class FontCaches : public ::testing::Environment {
@@ -275,11 +76,15 @@ protected:
     }
 
     // The UI opened inside a parent window the size a host gives it, with the session announced.
-    std::unique_ptr<UiHost> openUi(unsigned long parent, const std::vector<StatePin>& session) {
-        auto host = std::make_unique<UiHost>(parent, 44100.0f);
+    // At `scale` the window is that many times the panel: the host gives it as ui:scaleFactor when
+    // `byOption`, else the UI finds it itself (GDK_SCALE).
+    std::unique_ptr<UiHost> openUi(unsigned long parent, const std::vector<StatePin>& session, int scale = 1,
+                                   bool byOption = true) {
+        auto host = std::make_unique<UiHost>(parent, 44100.0f,
+                                             scale == 1 || !byOption ? 0.0f : static_cast<float>(scale));
         EXPECT_NE(host->descriptor(), nullptr) << dlerror();
         if (host->descriptor() == nullptr || !host->open()) return nullptr;
-        client_->resize(host->window(), 400, 200 + buttonStrip);
+        client_->resize(host->window(), 400 * scale, (200 + buttonStrip) * scale);
         for (uint32_t port : {2u, 3u, 4u}) host->control(port, 0.0f);
         for (const StatePin& pin : session) host->announce(pin);
         host->idle();
@@ -374,6 +179,37 @@ TEST_F(Lv2UiTest, TheEditorOpensOnTheAnnouncedStateAndADragSendsWhatModhostPrint
     EXPECT_EQ(pictureDifference(opened, 400, readPng(path("opened.png"))), "");
     EXPECT_EQ(pictureDifference(dragged, 400, readPng(path("dragged.png"))), "");
     EXPECT_EQ(pictureDifference(reopened, 400, readPng(path("dragged.png"))), "");
+}
+
+// With the host's ui:scaleFactor 2, or GDK_SCALE=2 where the host gives none, the window is twice the
+// panel, the panel shows the 1x picture in 2 x 2 blocks, and a drag at twice the positions sends what
+// the 1x drag sends.
+TEST_F(Lv2UiTest, AtScaleFactorTwoThePanelIsThePngScaledUpAndADragIsHalved) {
+    const unsigned long parent = client_->createWindow(1000, 600);
+    const std::vector<StatePin> session = adsrSession();
+    const std::string printed =
+        restoredInModhost(session, "paint opened.png\ndown 84 80 left\nmove 90 70 left\nmove 101 52 left\n"
+                                   "up 101 52\nprint nodes\n");
+    const Picture expected = scaledUp(readPng(path("opened.png")), 2);
+    for (const bool byOption : {true, false}) {
+        SCOPED_TRACE(byOption ? "ui:scaleFactor" : "GDK_SCALE");
+        if (byOption)
+            setenv("GDK_SCALE", "3", 1);  // the host's option comes first
+        else
+            setenv("GDK_SCALE", "2", 1);
+        auto host = openUi(parent, session, 2, byOption);
+        unsetenv("GDK_SCALE");
+        ASSERT_NE(host, nullptr);
+        EXPECT_EQ(host->lastResize(), std::make_pair(800, 2 * (200 + buttonStrip)));
+        const std::vector<uint32_t> opened = topRows(client_->pixels(host->window()), 800, 400);
+        drag(host->window(), {{168, 161}, {181, 140}, {203, 105}});
+        host->idle();
+        const std::map<std::string, std::string> sent = host->sentTexts();
+        host->close();
+        ASSERT_EQ(sent.count("nodes"), 1u);
+        EXPECT_EQ("nodes=" + sent.at("nodes") + "\n", printed);
+        EXPECT_EQ(pictureDifference(opened, 800, expected), "");
+    }
 }
 
 // A plug-in echoes what the UI sets a host cycle late, by then the drag has moved on: the UI takes the
@@ -565,6 +401,91 @@ TEST_F(Lv2UiTest, TheChooserLeavesTheHostsLoopRunning) {
     ASSERT_GT(chooser, 0);
     host->close();
     EXPECT_NE(kill(chooser, 0), 0) << "the chooser outlived the UI";
+}
+
+// A failed save shows its box before the chooser opens again: the desktop's error box (a stand-in
+// zenity that waits to be dismissed), or, where that program cannot show one, a box drawn over the
+// panel that a click dismisses.
+TEST_F(Lv2UiTest, AFailedSaveShowsItsBoxBeforeTheChooserOpensAgain) {
+    std::filesystem::create_directory(path("bin"));
+    std::ofstream(path("bin/zenity"))
+        << "#!/bin/sh\necho \"$1 $2 $3\" >> '" << path("asked") << "'\n"
+        << "if [ \"$1\" = --file-selection ]; then\n"
+        << "  [ $(grep -c file-selection '" << path("asked") << "') = 1 ] || exit 1\n"
+        << "  printf '%s\\n' '" << path("missing/shape.qv8") << "'; exit 0\nfi\n"
+        << "[ -e '" << path("drawn") << "' ] && exit 3\n"
+        << "n=0; while [ ! -e '" << path("ok") << "' ] && [ $n -lt 200 ]; do n=$((n+1)); sleep 0.05; done\n";
+    std::filesystem::permissions(path("bin/zenity"), std::filesystem::perms::owner_all);
+    const std::string oldPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    setenv("PATH", (path("bin") + ":" + oldPath).c_str(), 1);
+    const auto asked = [this] {
+        std::vector<std::string> lines;
+        std::ifstream in(path("asked"));
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    };
+    const unsigned long parent = client_->createWindow(500, 300);
+    for (const bool drawn : {false, true}) {
+        SCOPED_TRACE(drawn ? "drawn over the panel" : "the desktop's box");
+        std::filesystem::remove(path("asked"));
+        std::filesystem::remove(path("ok"));
+        if (drawn) std::ofstream(path("drawn")).close();
+        auto host = openUi(parent, adsrSession());
+        ASSERT_NE(host, nullptr);
+        drag(host->window(), {{4 + 60 + 20, 200 + buttonStrip / 2}});  // Save
+        for (int call = 0; call < 100 && asked().size() < 2; ++call) host->idle(1);
+        host->idle();
+        ASSERT_EQ(asked().size(), 2u) << "the chooser, then the box, and no chooser while it is up";
+        EXPECT_EQ(asked()[1], "--error --no-markup --title=Error: File not saved");
+        if (drawn) {
+            const std::vector<uint32_t> pixels = panelPixels(host->window());
+            EXPECT_EQ(pixels[100 * 400 + 200], 0xC8D0D4u) << "the box's face in the middle of the panel";
+            drag(host->window(), {{200, 100}});
+        } else {
+            std::ofstream(path("ok")).close();
+        }
+        for (int call = 0; call < 100 && asked().size() < 3; ++call) host->idle(1);
+        ASSERT_EQ(asked().size(), 3u) << "the chooser did not open again after the box";
+        EXPECT_EQ(asked()[2].rfind("--file-selection", 0), 0u);
+        host->idle();
+        host->close();
+    }
+    setenv("PATH", oldPath.c_str(), 1);
+}
+
+// The UI's own notices are wrapped to the panel's width (a second line of text on a narrow panel, none
+// on a wide one), and the editor opens when the settings come late, as the notice after 3 s says.
+TEST_F(Lv2UiTest, NoticesWrapOnANarrowPanelAndTheEditorOpensWhenTheSettingsComeLate) {
+    const unsigned long parent = client_->createWindow(500, 300);
+    const auto brightBetween = [this](unsigned long window, int width, int top, int bottom) {
+        const std::vector<uint32_t> pixels = client_->pixels(window);
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < width; ++x)
+                if (((pixels[static_cast<size_t>(y * width + x)] >> 16) & 0xFF) > 0x80) return true;
+        return false;
+    };
+    for (const int width : {400, 150}) {
+        UiHost waiting(parent, 44100.0f);
+        ASSERT_TRUE(waiting.open());
+        client_->resize(waiting.window(), width, 100 + buttonStrip);
+        waiting.idle();
+        EXPECT_TRUE(brightBetween(waiting.window(), width, 2, 14)) << width << ": the first line";
+        EXPECT_EQ(brightBetween(waiting.window(), width, 16, 27), width == 150) << width << ": a second line";
+        waiting.close();
+    }
+    auto host = std::make_unique<UiHost>(parent, 44100.0f);
+    ASSERT_TRUE(host->open());
+    client_->resize(host->window(), 400, 200 + buttonStrip);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3200));
+    host->idle();
+    const std::vector<StatePin> session = adsrSession();
+    for (uint32_t port : {2u, 3u, 4u}) host->control(port, 0.0f);
+    for (const StatePin& pin : session) host->announce(pin);
+    host->idle();
+    const std::vector<uint32_t> opened = panelPixels(host->window());
+    host.reset();
+    restoredInModhost(session, "paint opened.png\n");
+    EXPECT_EQ(pictureDifference(opened, 400, readPng(path("opened.png"))), "") << "the editor did not open";
 }
 
 // A host that destroys its window before it lets the UI go: the UI asks to be closed on its next idle

@@ -275,8 +275,8 @@ TEST_F(OutputTargetsTest, ANewOutputGetsThePermissionsOfAPlainCreate) {
     for (const mode_t mask : {mode_t{022}, mode_t{027}, mode_t{077}, mode_t{0}}) {
         umask(mask);
         const std::string name = "out" + std::to_string(mask) + ".wav";
-        const ModhostResult result = run({"render", KORVELLE_PATH, "--length", "10", "-o", name, "--trace",
-                                          name + ".txt"});
+        const ModhostResult result =
+            run({"render", KORVELLE_PATH, "--length", "10", "-o", name, "--trace", name + ".txt"});
         umask(before);
         ASSERT_EQ(result.status, 0) << result.err;
         for (const std::string& file : {name, name + ".txt"}) {

@@ -296,6 +296,7 @@ intptr_t GuiDialogs::showMessageBox(const SEMessageBox& box) {
         }
         std::cout.flush();
     }
+    if (boxShower_ && !quiet_) boxShower_(caption, text);
     callLine("MessageBox")
         .field("caption", jsonString(caption))
         .field("text", jsonString(text))

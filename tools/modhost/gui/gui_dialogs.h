@@ -41,6 +41,10 @@ public:
     };
     using Chooser = std::function<ChooserAnswer(const FileChoice& choice)>;
     void setChooser(Chooser chooser) { chooser_ = std::move(chooser); }
+    // A message box on the screen (a window session's), shown until the user dismisses it, besides the
+    // lines on standard output.
+    using BoxShower = std::function<void(const std::string& caption, const std::string& text)>;
+    void setBoxShower(BoxShower shower) { boxShower_ = std::move(shower); }
     // Quiet: no notes on standard error and no message boxes on standard output (validate's many dialogs).
     void setQuiet(bool quiet) { quiet_ = quiet; }
     intptr_t answer(int32_t opcode, void* record) override;
@@ -77,4 +81,5 @@ private:
     bool quiet_ = false;
     LineSource lineSource_;
     Chooser chooser_;
+    BoxShower boxShower_;
 };

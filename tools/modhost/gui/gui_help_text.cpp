@@ -5,7 +5,7 @@ const char* const guiHelp =
     R"(Usage: modhost gui LIB [--size WxH] [--script FILE] [--trace FILE]
                    [--set PIN=VALUE]... [-o OUT.wav] [--restore] [--rate HZ] [--block N]
                    [--files DIR] [--tempo BPM]
-                   [--window [--display NAME] [--parent WINDOW]]
+                   [--window [--display NAME] [--parent WINDOW] [--scale N]]
                    [--take FILE] [--take-hold S] [--take-release S]
 
 Makes both objects of one instance (audio, then GUI), writes every pin's
@@ -68,6 +68,8 @@ Options:
   --display NAME     the X display for the window ($DISPLAY)
   --parent WINDOW    open the panel inside that X window (0x... or decimal), as
                      a plug-in host embeds a UI
+  --scale N          show each panel pixel as an N x N block (1 to 8), for
+                     HiDPI screens; the pointer's positions are divided by N
   --take FILE        where takes go when their event names no file (take.wav)
   --take-hold S      seconds a take holds the gate on (1)
   --take-release S   seconds a take runs on after the gate falls (1)

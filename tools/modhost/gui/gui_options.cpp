@@ -15,7 +15,7 @@ const std::vector<OptionSpec> guiSpecs = {
     {"--size", true},     {"--set", true},    {"--rate", true},      {"--block", true},
     {"--restore", false}, {"--files", true},  {"--tempo", true},     {"--window", false},
     {"--display", true},  {"--take", true},   {"--take-hold", true}, {"--take-release", true},
-    {"--parent", true},
+    {"--parent", true},   {"--scale", true},
 };
 
 // An X window id, in hex (0x...) as X tools print it, or in decimal.
@@ -92,6 +92,8 @@ GuiOptions parseGuiOptions(const std::vector<std::string>& arguments) {
             options.parentWindow = windowId(option);
         } else if (name == "--display") {
             options.display = option.value;
+        } else if (name == "--scale") {
+            options.scale = integerIn(option, option.value, 1, maxWindowScale);
         } else if (name == "--take") {
             if (option.value.empty()) throw UsageError("--take: name a file");
             options.takePath = option.value;
@@ -104,8 +106,10 @@ GuiOptions parseGuiOptions(const std::vector<std::string>& arguments) {
             options.filesFolder = option.value;
         }
     }
-    if (!options.window && (options.parentWindow != 0 || !options.display.empty()))
-        throw UsageError(std::string(options.parentWindow != 0 ? "--parent" : "--display") +
+    if (!options.window && (options.parentWindow != 0 || !options.display.empty() || options.scale != 1))
+        throw UsageError(std::string(options.parentWindow != 0 ? "--parent"
+                                     : options.scale != 1      ? "--scale"
+                                                               : "--display") +
                          " needs --window");
     if (command.positionals.empty()) throw UsageError("gui: name the library (modhost gui LIB ...)");
     if (command.positionals.size() > 1)

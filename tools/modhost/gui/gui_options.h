@@ -20,6 +20,7 @@ struct GuiOptions {
     bool window = false;             // --window: the panel in an X11 window, with a console on standard input
     std::string display;             // --display; empty: $DISPLAY
     unsigned long parentWindow = 0;  // --parent: the window opens inside this one (as a plug-in UI does)
+    int32_t scale = 1;               // --scale: the window shows each panel pixel as scale x scale
     std::string takePath = "take.wav";  // where a take goes when the event names no file
     double takeHold = 1.0;              // seconds the take holds the gate on
     double takeRelease = 1.0;           // seconds it runs on after the gate falls

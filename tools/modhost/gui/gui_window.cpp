@@ -124,9 +124,19 @@ GuiDialogs::ChooserAnswer WindowSession::chooseFile(const FileChoice& choice) {
     return {true, chooser.result(), chooser.name()};
 }
 
-void WindowSession::run(const std::string& title, unsigned long parent) {
+void WindowSession::showBox(const std::string& caption, const std::string& text) {
+    SystemFileChooser box;
+    if (!box.openMessage(caption, text)) return;
+    if (window_ != nullptr)
+        window_->waitModally(box.descriptor(), [&box] { return box.collect(); });
+    else
+        while (!box.collect()) {
+        }
+}
+
+void WindowSession::run(const std::string& title, unsigned long parent, int32_t scale) {
     PanelWindow::Client& client = *this;
-    window_ = std::make_unique<PanelWindow>(display_, parent, gui_.width(), gui_.height(), title, client);
+    window_ = std::make_unique<PanelWindow>(display_, parent, gui_.width(), gui_.height(), title, client, scale);
     GuiHost::Surface& surface = *this;
     gui_.setSurface(&surface);
     while (running()) {

@@ -23,12 +23,15 @@ public:
                   Trace& trace, ConsoleReader* console, std::function<void(const ScriptEvent&)> check);
     ~WindowSession() override;
 
-    // Opens the window at the panel's size (a top-level one titled `title`, or inside `parent` when
-    // that is not 0) and runs until it is closed or destroyed, a `close` event runs, or the display goes
+    // Opens the window at the panel's size times `scale` (a top-level one titled `title`, or inside
+    // `parent` when that is not 0) and runs until it is closed or destroyed, a `close` event runs, or the display goes
     // away.
-    void run(const std::string& title, unsigned long parent);
+    void run(const std::string& title, unsigned long parent, int32_t scale = 1);
     // The desktop's file chooser for the GUI object's dialogs; the window shows its panel meanwhile.
     GuiDialogs::ChooserAnswer chooseFile(const FileChoice& choice);
+    // A message box by the desktop's program (zenity or kdialog), waited for as the chooser is; nothing
+    // when neither is installed (the box is on standard output).
+    void showBox(const std::string& caption, const std::string& text);
 
 private:
     std::unique_ptr<CairoCanvas> paint(int32_t width, int32_t height) override;
