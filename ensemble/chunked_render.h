@@ -74,8 +74,9 @@ __attribute__((always_inline)) inline void prepareRun(RunState& s, RunScratch& r
     const bool closedForm = allVoicesInBinade(s.phases, s.increments, length, steps);
     for (int32_t v = 0; v < voiceCount; ++v) {
         if (closedForm) {
+            // Whole groups of eight: the padding after the run is overwritten just below.
             const float phase = s.phases[v];
-            for (int32_t k = 0; k < length; ++k) r.phase[v][k] = phase + stepCounts.n[k] * steps[v];
+            for (int32_t k = 0; k < padded; ++k) r.phase[v][k] = phase + stepCounts.n[k] * steps[v];
             s.phases[v] = r.phase[v][length - 1];
         } else {
             s.phases[v] = fillPhases(s.phases[v], s.increments[v], r.phase[v], length);
