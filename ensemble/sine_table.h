@@ -15,14 +15,16 @@ struct SineTable {
     float peak = 0.0f;
 };
 
-// Fills the entries for `samplesPerMs`: entry k = sin(k * step) * samplesPerMs * 0.5.
+// Fills the entries for `samplesPerMs`: entry k = sin(k * step) * samplesPerMs * 0.5, rounded to
+// nearest whatever rounding mode the caller runs under (which it keeps).
 void buildSineTable(SineTable& table, float samplesPerMs);
 
 // [activate, any thread] Counts an activating instance (once, however often it is activated) and
 // answers the table it reads from now on: the one the counted instances share, or, when this instance
 // is the only one counted, one built for its own samples per millisecond. A table is complete before
-// any instance gets it and never changes afterwards, so an instance processing on another thread is
-// never disturbed. No lock and no wait.
+// any instance gets it and never changes while an instance holds it (a table nobody holds may be
+// rebuilt for another rate), so an instance processing on another thread is never disturbed. No lock;
+// it waits only when more activations than there are tables run at the same moment.
 const SineTable& holdSineTable(bool& counted, float samplesPerMs);
 // [destruction, any thread] Uncounts a destroyed instance; one that was never activated was never counted.
 void releaseSineTable(bool& counted);

@@ -46,8 +46,23 @@ struct Preset {
     std::vector<std::pair<const char*, const char*>> values;
 };
 
+// Who keeps a plug-in's bundle, and under which terms it is given.
+struct Maintainer {
+    const char* name;
+    const char* mail;      // an address, without "mailto:"
+    const char* homepage;  // a URI
+    const char* license;   // the URI of the terms
+};
+
+// The plug-ins' version, for hosts that choose between installed copies and tell states of an older
+// build apart. Even numbers are releases, as LV2 has it: a fix raises the micro version by 2, an
+// addition the minor version by 2 (and sets the micro version to 0).
+constexpr int pluginMinorVersion = 2;
+constexpr int pluginMicroVersion = 0;
+
 struct ModuleProfile {
     const char* uri;          // the plug-in's URI; state keys and presets live under it
+    Maintainer maintainer;
     const char* pluginClass;  // an lv2: class name, "EnvelopePlugin"
     const char* binary;       // the shared library's name in the bundle, without ".so"
     std::vector<PinSetting> pins;

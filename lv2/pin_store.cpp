@@ -2,6 +2,7 @@
 #include "pin_store.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace lv2adapter {
@@ -69,6 +70,33 @@ double PinStore::fromPort(const ModulePin& pin, float port) {
         default:
             return port;
     }
+}
+
+PinStore::Fit PinStore::fitNumber(const ModulePin& pin, const NumberRange& range, double number, double& out) {
+    if (pin.kind == SE_KIND_FLOAT || pin.kind == SE_KIND_AUDIO) {
+        out = number;
+        return Fit::inRange;
+    }
+    if (std::isnan(number)) return Fit::refused;
+    if (pin.kind == SE_KIND_BOOL) number = number != 0.0 ? 1.0 : 0.0;
+    const double rounded = std::nearbyint(number);
+    out = rounded < range.minimum ? range.minimum : rounded > range.maximum ? range.maximum : rounded;
+    return out == rounded ? Fit::inRange : Fit::clamped;
+}
+
+std::string PinStore::fitReport(const std::string& key, const NumberRange& range, Fit fit, double number,
+                                double out) {
+    auto text = [](double value) {
+        char buffer[64];
+        if (std::isfinite(value) && value == std::nearbyint(value) && std::fabs(value) < 1e15)
+            std::snprintf(buffer, sizeof buffer, "%.0f", value);
+        else
+            std::snprintf(buffer, sizeof buffer, "%g", value);
+        return std::string(buffer);
+    };
+    if (fit == Fit::refused) return "'" + key + "' is not a number; it was ignored";
+    return "'" + key + "' (" + text(number) + ") lies outside " + text(range.minimum) + " to " +
+           text(range.maximum) + "; it was taken as " + text(out);
 }
 
 uint32_t PinStore::valueBits(const ModulePin& pin, const PinValue& value) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "module_pins.h"
+#include "port_layout.h"
 
 namespace lv2adapter {
 
@@ -30,6 +31,14 @@ public:
     // A port's float as the pin's number: lists and ints rounded to the nearest integer in their range,
     // bools true above 0, floats as they are.
     static double fromPort(const ModulePin& pin, float port);
+    // A number from a state or a parameter set as the pin holds it: lists and ints rounded to the nearest
+    // integer, bools 0 or 1, floats as floats, clamped into `range`. A NaN for a pin of whole numbers is
+    // refused and leaves `out` as it was.
+    enum class Fit { inRange, clamped, refused };
+    static Fit fitNumber(const ModulePin& pin, const NumberRange& range, double number, double& out);
+    // What the log says of a value that did not fit: "'end_seg' (999) lies outside 0 to 7; it was taken as 7".
+    static std::string fitReport(const std::string& key, const NumberRange& range, Fit fit, double number,
+                                 double out);
     // The 32 bits GetPinValue answers: an integer, or a float's bits.
     static uint32_t valueBits(const ModulePin& pin, const PinValue& value);
 

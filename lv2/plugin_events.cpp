@@ -10,13 +10,6 @@
 
 namespace lv2adapter {
 
-namespace {
-
-// A note count change that closes the gate whatever was held (all notes off).
-constexpr double allNotesOff = -1.0e9;
-
-}  // namespace
-
 void PluginInstance::readEvents(uint32_t frames) {
     if (map_ == nullptr || layout_.eventsIn < 0) return;
     const auto* sequence =
@@ -41,17 +34,19 @@ void PluginInstance::readEvents(uint32_t frames) {
             const uint8_t status = bytes[0] & 0xF0;
             double change = 0.0;
             if (status == 0x90 && event->body.size >= 3)
-                change = bytes[2] > 0 ? 1.0 : -1.0;
-            else if (status == 0x80)
-                change = -1.0;
+                change = bytes[2] > 0 ? noteOn : noteOff;
+            else if (status == 0x80 && event->body.size >= 2)
+                change = noteOff;
             else if (status == 0xB0 && event->body.size >= 3 && (bytes[1] == 123 || bytes[1] == 120))
                 change = allNotesOff;
-            if (change == 0.0) continue;
+            else
+                continue;
             if (eventCount_ == events_.size()) {
                 problems_.fetch_or(problemTooManyEvents, std::memory_order_relaxed);
                 break;
             }
-            events_[eventCount_++] = {frame, TimedEvent::Kind::note, change, -1, nullptr, 0, 0};
+            const uint32_t key = change == allNotesOff ? 0 : HeldKeys::keyOf(bytes[0] & 0x0Fu, bytes[1]);
+            events_[eventCount_++] = {frame, TimedEvent::Kind::note, change, -1, nullptr, 0, key};
         } else if (event->body.type == uris_.atomObject || event->body.type == uris_.atomBlank) {
             readObject(frame, reinterpret_cast<const LV2_Atom_Object*>(body - sizeof(LV2_Atom)));
         }

@@ -1,6 +1,7 @@
 // The module's files, kept off the audio thread: a file chosen through the path parameter is loaded, and
 // a save the module asks for is written, by the host's worker thread while run() holds the outputs; the
 // module's data travels in the state as the bytes of the file it writes and reads.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +37,31 @@ std::string temporaryFile() {
     if (fd < 0) return {};
     close(fd);
     return path;
+}
+
+// Why the file at `path` can give the module no take, or "" when it can: it is missing, no file (a
+// folder, a device), cannot be read to its end, or is empty.
+std::string unreadable(const std::string& path) {
+    struct stat about {};
+    if (stat(path.c_str(), &about) != 0) return std::strerror(errno);
+    if (!S_ISREG(about.st_mode)) return "it is not a file";
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::strerror(errno);
+    char buffer[65536];
+    size_t total = 0;
+    for (;;) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            const std::string reason = std::strerror(errno);
+            close(fd);
+            return reason;
+        }
+        if (got == 0) break;
+        total += static_cast<size_t>(got);
+    }
+    close(fd);
+    return total == 0 ? "it is empty" : "";
 }
 
 bool readWhole(const std::string& path, std::string& bytes) {
@@ -124,14 +150,10 @@ void PluginInstance::loadPathPin() {
     const ModulePin& pin = pins_[static_cast<size_t>(pathPin_)];
     const std::string& path = store_[pathPin_].text;
     if (!path.empty()) {
-        // A folder or a device is no pattern file: say so, instead of handing it to the module.
-        struct stat about {};
-        const bool found = stat(path.c_str(), &about) == 0;
-        std::ifstream probe;
-        if (found && S_ISREG(about.st_mode)) probe.open(path, std::ios::binary);
-        if (!probe.is_open()) {
-            const std::string reason =
-                found && !S_ISREG(about.st_mode) ? "it is not a file" : std::strerror(errno);
+        // The module would take a file it cannot read, or an empty one, as an empty take: say so instead,
+        // and keep the take it holds.
+        const std::string reason = unreadable(path);
+        if (!reason.empty()) {
             log(uris_.logWarning,
                 "cannot read the file '" + path + "': " + reason + "; what the module holds stays as it was");
             return;

@@ -17,7 +17,7 @@ void PluginInstance::keepHeldEvents(uint32_t frames) {
         const TimedEvent& event = events_[e];
         switch (event.kind) {
             case TimedEvent::Kind::note:
-                notesHeld_ = notesAfter(notesHeld_, event.number);
+                applyNote(event);
                 break;
             case TimedEvent::Kind::tempo:
                 heldTempo_ = event.number;

@@ -149,7 +149,7 @@ void PluginInstance::activate() {
     startEventsDue_ = true;
     suspended_ = false;
     suspendAllowed_ = false;
-    notesHeld_ = 0;
+    heldKeys_.clear();  // a key held over a pause gets no note off that counts
     for (AudioBuffer& buffer : audio_) buffer.watch.reset();
 }
 
@@ -219,6 +219,16 @@ void PluginInstance::reportProblems() {
         log(uris_.logWarning,
             "the host's notify buffer is too small for a text parameter's value or a message to the UI; "
             "it was not sent");
+    if ((problems & problemOutOfRange) != 0) {
+        const int32_t pin = unfitPin_.exchange(-1);
+        if (pin >= 0) {
+            const PinStore::Fit fit = unfitRefused_.load() ? PinStore::Fit::refused : PinStore::Fit::clamped;
+            log(uris_.logWarning, "the parameter " +
+                                      PinStore::fitReport(layout_.keys[static_cast<size_t>(pin)],
+                                                          layout_.ranges[static_cast<size_t>(pin)], fit,
+                                                          unfitNumber_.load(), unfitTaken_.load()));
+        }
+    }
     if ((problems & problemNotActivated) != 0)
         log(uris_.logWarning, "run was called before activate; the outputs were left silent");
 }

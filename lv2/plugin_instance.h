@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "held_keys.h"
 #include "input_watch.h"
 #include "module_pins.h"
 #include "pin_store.h"
@@ -37,6 +38,7 @@ enum Problem : uint32_t {
     problemUnconnected = 1u << 6,
     problemHeldMessages = 1u << 7,
     problemNotifyTooSmall = 1u << 8,
+    problemOutOfRange = 1u << 9,
 };
 
 class PluginInstance {
@@ -88,12 +90,17 @@ private:
     struct TimedEvent {
         uint32_t frame;
         enum class Kind { tempo, note, pin, message, get } kind;
-        double number;
+        double number;  // a note: noteOn, noteOff or allNotesOff
         int32_t pin;
         const void* data;
         uint32_t size;
-        uint32_t id;
+        uint32_t id;  // a message's id; a note's key
+
     };
+
+    static constexpr double noteOn = 1.0;
+    static constexpr double noteOff = -1.0;
+    static constexpr double allNotesOff = 0.0;
 
     PluginInstance() = default;
     bool build(double rate, const char* bundlePath, const LV2_Feature* const* features);
@@ -106,10 +113,9 @@ private:
     void readEvents(uint32_t frames);  // appends the atom input's events to events_
     void readObject(uint32_t frame, const LV2_Atom_Object* object);
     void fillInputs(uint32_t start, uint32_t length);
-    // The notes held after a note event: a note on adds one, a note off takes one, all notes off clears.
-    static int32_t notesAfter(int32_t held, double change) {
-        return std::max(0, held + static_cast<int32_t>(change));
-    }
+    // A note event on the held keys: a note on holds its key, a note off releases it, all notes off
+    // (CC 120, 123) releases every key.
+    void applyNote(const TimedEvent& event);
     void applyControlChanges();
     void sendStartEvents(uint32_t length);
     void applyEvent(const TimedEvent& event);
@@ -203,13 +209,18 @@ private:
     bool suspended_ = false;
     bool suspendAllowed_ = false;
     int64_t clock_ = 0;
-    int32_t notesHeld_ = 0;
+    HeldKeys heldKeys_;  // the MIDI keys that hold the gate open
     alignas(8) unsigned char timeInfo_[64] = {};
     std::array<TimedEvent, 512> events_{};
     size_t eventCount_ = 0;
     std::atomic<uint32_t> problems_{0};
     std::atomic<int32_t> unconnectedPort_{-1};  // the first port run found unconnected
     std::atomic<uint32_t> heldMessagesDropped_{0};
+    // The first parameter set in run with a number that did not fit its pin, for the log.
+    std::atomic<int32_t> unfitPin_{-1};
+    std::atomic<double> unfitNumber_{0.0};
+    std::atomic<double> unfitTaken_{0.0};
+    std::atomic<bool> unfitRefused_{false};
 
     // What held runs leave for the next run, in room made when the instance is built.
     PinStore heldValues_;           // by declaration index: the last patch:Set of each parameter ...

@@ -126,21 +126,28 @@ void PluginInstance::fillInputs(uint32_t start, uint32_t length) {
         else
             std::fill_n(samples, length, 0.0f);
         if (!buffer.midiGate) continue;
-        // MIDI notes hold the gate open from the note on to the last note off, over the Gate input's signal.
-        int32_t held = notesHeld_;
+        // MIDI keys hold the gate open while any is down, over the Gate input's signal.
         uint32_t at = 0;
         for (size_t e = 0; e < eventCount_; ++e) {
             const TimedEvent& event = events_[e];
             if (event.kind != TimedEvent::Kind::note || event.frame < start) continue;
             if (event.frame >= start + length) break;
+            const bool open = heldKeys_.any();
             for (; at < event.frame - start; ++at)
-                if (held > 0) samples[at] = 1.0f;
-            held = notesAfter(held, event.number);
+                if (open) samples[at] = 1.0f;
+            applyNote(event);
         }
-        for (; at < length; ++at)
-            if (held > 0) samples[at] = 1.0f;
-        notesHeld_ = held;
+        if (heldKeys_.any()) std::fill(samples + at, samples + length, 1.0f);
     }
+}
+
+void PluginInstance::applyNote(const TimedEvent& event) {
+    if (event.number == noteOn)
+        heldKeys_.press(event.id);
+    else if (event.number == noteOff)
+        heldKeys_.release(event.id);
+    else
+        heldKeys_.clear();
 }
 
 void PluginInstance::sendPinValue(const ModulePin& pin, const PinValue& value) {
@@ -279,8 +286,22 @@ void PluginInstance::applyEvent(const TimedEvent& event) {
 }
 
 bool PluginInstance::takeSetValue(const TimedEvent& event, PinValue& value) {
-    if (pins_[static_cast<size_t>(event.pin)].kind != SE_KIND_TEXT) {
-        value.number = event.number;
+    const ModulePin& pin = pins_[static_cast<size_t>(event.pin)];
+    if (pin.kind != SE_KIND_TEXT) {
+        double number = value.number;
+        const PinStore::Fit fit =
+            PinStore::fitNumber(pin, layout_.ranges[static_cast<size_t>(event.pin)], event.number, number);
+        if (fit != PinStore::Fit::inRange) {
+            int32_t none = -1;
+            if (unfitPin_.compare_exchange_strong(none, event.pin, std::memory_order_relaxed)) {
+                unfitNumber_.store(event.number, std::memory_order_relaxed);
+                unfitTaken_.store(number, std::memory_order_relaxed);
+                unfitRefused_.store(fit == PinStore::Fit::refused, std::memory_order_relaxed);
+            }
+            problems_.fetch_or(problemOutOfRange, std::memory_order_relaxed);
+        }
+        if (fit == PinStore::Fit::refused) return false;
+        value.number = number;
         return true;
     }
     if (event.size > value.text.capacity()) {

@@ -1,5 +1,7 @@
 // State: the pins a host keeps for a module beside its ports (texts, the GUI object's values), saved
 // and restored through the LV2 state extension under keys named after the pins.
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "editor_host.h"
@@ -13,6 +15,32 @@ namespace {
 constexpr int32_t stateVersion = 1;
 // A saved take starts with this many bytes (the tempo and a reserved word) and goes on in whole floats.
 constexpr size_t takeHeaderBytes = 8;
+
+std::string canonical(const std::string& path) {
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : std::string();
+}
+
+// The folder the host resolves the state's relative names against, or "" when it gives none.
+std::string stateFolder(const LV2_State_Map_Path* mapPath) {
+    if (mapPath == nullptr) return {};
+    char* folder = mapPath->absolute_path(mapPath->handle, ".");
+    if (folder == nullptr) return {};
+    const std::string path = folder[0] == '/' ? canonical(folder) : std::string();
+    std::free(folder);
+    return path;
+}
+
+// Whether a file name from a state lies inside the state's folder: its own folder, with every "..", "."
+// and link among its folders resolved, is the state's folder or one inside it. The file itself may be a
+// link (hosts link files chosen elsewhere into the state's folder).
+bool insideFolder(const std::string& name, const std::string& folder) {
+    if (name.empty() || name.front() != '/' || folder.empty()) return false;
+    const std::string parent = canonical(name.substr(0, name.rfind('/') + 1));
+    if (parent.empty()) return false;
+    return parent == folder || (parent.size() > folder.size() && parent.compare(0, folder.size(), folder) == 0 &&
+                                (folder == "/" || parent[folder.size()] == '/'));
+}
 
 }  // namespace
 
@@ -77,6 +105,7 @@ LV2_State_Status PluginInstance::restore(LV2_State_Retrieve_Function retrieve, L
         log(uris_.logWarning,
             "the state comes from a later version of the plug-in; the values it shares with "
             "this one are restored");
+    const std::string folder = stateFolder(mapPath);
     enterOther();
     std::vector<int32_t> changed;
     for (const ModulePin& pin : pins_) {
@@ -98,15 +127,39 @@ LV2_State_Status PluginInstance::restore(LV2_State_Retrieve_Function retrieve, L
                     std::free(absolute);
                 }
             }
+            // A session names the file of its take: only one inside its own folder is read, or kept to be
+            // written by Save, so that a shared session cannot read or overwrite the user's other files.
+            // Without a folder from the host, a full name is taken as it is.
+            if (pin.index == pathPin_ && !text.empty() &&
+                (folder.empty() ? text.front() != '/' : !insideFolder(text, folder))) {
+                log(uris_.logWarning,
+                    "the state names the file '" + text + "', " +
+                        (folder.empty() ? std::string("which is not a full path")
+                                        : "outside the session's folder '" + folder + "'") +
+                        "; it is neither read nor written (choose the file again to save there)");
+                text.clear();
+            }
             value.text = text;
-        } else if (type == uris_.atomFloat && size == sizeof(float)) {
-            float number;
-            std::memcpy(&number, data, sizeof number);
-            value.number = number;
-        } else if (type == uris_.atomInt && size == sizeof(int32_t)) {
-            int32_t number;
-            std::memcpy(&number, data, sizeof number);
-            value.number = number;
+        } else if ((type == uris_.atomFloat && size == sizeof(float)) ||
+                   (type == uris_.atomInt && size == sizeof(int32_t))) {
+            double number;
+            if (type == uris_.atomFloat) {
+                float f;
+                std::memcpy(&f, data, sizeof f);
+                number = f;
+            } else {
+                int32_t i;
+                std::memcpy(&i, data, sizeof i);
+                number = i;
+            }
+            const NumberRange& range = layout_.ranges[static_cast<size_t>(pin.index)];
+            double taken = value.number;
+            const PinStore::Fit fit = PinStore::fitNumber(pin, range, number, taken);
+            if (fit != PinStore::Fit::inRange)
+                log(uris_.logWarning,
+                    "the state value " + PinStore::fitReport(name, range, fit, number, taken));
+            if (fit == PinStore::Fit::refused) continue;
+            value.number = taken;
         } else {
             log(uris_.logWarning,
                 "the state value '" + name + "' has the wrong type or size; it was ignored");

@@ -89,15 +89,44 @@ void describeControl(Port& port, const ModulePin& pin, const PinSetting* setting
 
 }  // namespace
 
+NumberRange numberRange(const ModulePin& pin, const PinSetting* setting) {
+    NumberRange range;
+    if (setting != nullptr && setting->hasRange && pin.kind != SE_KIND_TEXT) {
+        range.minimum = setting->minimum;
+        range.maximum = setting->maximum;
+        range.declared = true;
+        return range;
+    }
+    switch (pin.kind) {
+        case SE_KIND_LIST:
+            range.minimum = INT16_MIN;
+            range.maximum = INT16_MAX;
+            break;
+        case SE_KIND_INT:
+            range.minimum = INT32_MIN;
+            range.maximum = INT32_MAX;
+            break;
+        case SE_KIND_BOOL:
+            range.minimum = 0.0;
+            range.maximum = 1.0;
+            break;
+        default:
+            break;
+    }
+    return range;
+}
+
 PortLayout layOut(const std::vector<ModulePin>& pins, const ModuleProfile& profile) {
     PortLayout layout;
     std::vector<std::string> taken;
     layout.routes.resize(pins.size(), PinRoute::none);
     layout.portOfPin.resize(pins.size(), -1);
     layout.keys.resize(pins.size());
+    layout.ranges.resize(pins.size());
     for (const ModulePin& pin : pins) {
         const auto at = static_cast<size_t>(pin.index);
         const PinSetting* setting = profile.setting(pin.name.c_str());
+        layout.ranges[at] = numberRange(pin, setting);
         layout.keys[at] = uniqueSymbol(taken, symbolOf(pin.name));
         layout.routes[at] = routeOf(pin, setting);
         const bool isPath = profile.pathPin != nullptr && pin.name == profile.pathPin;

@@ -2,6 +2,7 @@
 // Turtle generator and the running plug-in use, so that ports and pins cannot disagree.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,6 +39,15 @@ struct Port {
     std::vector<ScalePoint> scalePoints;
 };
 
+// The numbers a pin's value may take: a list's 16 bits, an int's 32, a bool's 0 and 1, or the range its
+// profile declares; floats take any number.
+struct NumberRange {
+    double minimum = -HUGE_VAL;
+    double maximum = HUGE_VAL;
+    bool declared = false;  // the profile's range, written into the Turtle
+};
+NumberRange numberRange(const ModulePin& pin, const PinSetting* setting);
+
 // How a pin travels in the plug-in.
 enum class PinRoute { port, state, none };
 
@@ -46,6 +56,7 @@ struct PortLayout {
     std::vector<PinRoute> routes;    // by declaration index
     std::vector<int32_t> portOfPin;  // by declaration index; -1 without a port
     std::vector<std::string> keys;   // by declaration index: the pin's symbol, unique in the plug-in
+    std::vector<NumberRange> ranges;  // by declaration index
     // State pins of the audio object a user sets (a file, stage settings): patch:writable parameters.
     // Texts the GUI object derives are not among them.
     std::vector<int32_t> parameters;

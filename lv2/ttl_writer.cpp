@@ -15,6 +15,7 @@ const char* prefixes =
     "@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\n"
     "@prefix bufsz: <http://lv2plug.in/ns/ext/buf-size#> .\n"
     "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
+    "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
     "@prefix log: <http://lv2plug.in/ns/ext/log#> .\n"
     "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
     "@prefix midi: <http://lv2plug.in/ns/ext/midi#> .\n"
@@ -177,7 +178,16 @@ BundleTexts writeBundle(const std::string& moduleName, const std::string& about,
         if (layout.routes[static_cast<size_t>(pin.index)] != PinRoute::state) continue;
         out << pinUri(profile, layout, pin.index) << "\n    a "
             << (isParameter(pin, layout) ? "lv2:Parameter" : "rdf:Property") << " ;\n    rdfs:label "
-            << quoted(pin.name) << " ;\n    rdfs:range " << parameterRange(profile, pin) << " .\n\n";
+            << quoted(pin.name) << " ;\n    rdfs:range " << parameterRange(profile, pin);
+        // A declared range, which the plug-in clamps values into, for a host's generic UI.
+        const NumberRange& range = layout.ranges[static_cast<size_t>(pin.index)];
+        if (range.declared && pin.kind == SE_KIND_FLOAT)
+            out << " ;\n    lv2:minimum " << number(static_cast<float>(range.minimum)) << " ;\n    lv2:maximum "
+                << number(static_cast<float>(range.maximum));
+        else if (range.declared)
+            out << " ;\n    lv2:minimum " << static_cast<int64_t>(range.minimum) << " ;\n    lv2:maximum "
+                << static_cast<int64_t>(range.maximum);
+        out << " .\n\n";
     }
     out << "<" << profile.uri << "#stateVersion>\n    a rdf:Property ;\n    rdfs:label \"State version\" ;\n"
         << "    rdfs:range atom:Int .\n\n";
@@ -190,8 +200,14 @@ BundleTexts writeBundle(const std::string& moduleName, const std::string& about,
             << quoted(group.symbol) << " ;\n    rdfs:label " << quoted(group.label) << " .\n\n";
     // The worker loads a path parameter's file and runs the headless editor on settings set while running.
     const bool usesWorker = profile.pathPin != nullptr || profile.headlessEditor;
-    out << plugin << "\n    a lv2:Plugin , lv2:" << profile.pluginClass << " ;\n"
+    out << plugin << "\n    a lv2:Plugin , lv2:" << profile.pluginClass << " , doap:Project ;\n"
         << "    doap:name " << quoted(moduleName) << " ;\n"
+        << "    doap:license <" << profile.maintainer.license << "> ;\n"
+        << "    doap:maintainer [\n        a foaf:Person ;\n        foaf:name " << quoted(profile.maintainer.name)
+        << " ;\n        foaf:mbox <mailto:" << profile.maintainer.mail << "> ;\n        foaf:homepage <"
+        << profile.maintainer.homepage << ">\n    ] ;\n"
+        << "    lv2:minorVersion " << pluginMinorVersion << " ;\n"
+        << "    lv2:microVersion " << pluginMicroVersion << " ;\n"
         << "    rdfs:comment " << quoted(about) << " ;\n"
         << "    lv2:optionalFeature lv2:hardRTCapable , urid:map , log:log , opts:options"
         << (usesWorker ? " , work:schedule" : "") << " ;\n"

@@ -88,6 +88,7 @@ bool PluginUi::build(LV2UI_Write_Function write, LV2UI_Controller controller,
     keys_.assign(pins_.size(), 0);
     awaited_.assign(pins_.size(), false);
     texts_.resize(pins_.size());
+    unechoed_.resize(pins_.size());
     for (const ModulePin& pin : pins_) {
         const auto at = static_cast<size_t>(pin.index);
         if (layout_.routes[at] != PinRoute::state) continue;
@@ -99,24 +100,31 @@ bool PluginUi::build(LV2UI_Write_Function write, LV2UI_Controller controller,
     for (const ModulePin& pin : pins_)
         if (pin.kind == SE_KIND_BOOL && (pin.flags & SE_PIN_GUI) != 0 &&
             layout_.routes[static_cast<size_t>(pin.index)] == PinRoute::none)
-            buttons_.push_back(pin.index);
+            buttons_.push_back({pin.name + "...", pin.index});
+    findShapePins();
+    if (!shapePins_.empty()) {
+        buttons_.push_back({"Undo", undoButton});
+        buttons_.push_back({"Redo", redoButton});
+    }
 
     gui_ = makeModule(0, SE_PLUG_GUI, &PluginUi::callback, this);
     if (gui_ == nullptr) return false;
-    const int32_t width = requestedWidth_ > 0 ? requestedWidth_ : defaultWidth;
-    const int32_t height = requestedHeight_ > 0 ? requestedHeight_ : defaultHeight;
+    // The panel opens at the size of modhost's pictures, where the whole status line shows, or larger
+    // when the editor asked for more; what it asked for is the least the window may be.
+    const int32_t width = std::max(requestedWidth_, defaultWidth);
+    const int32_t height = std::max(requestedHeight_, defaultHeight);
     panel_ = SEPanelInfo{width, height, this};
-    const int32_t windowHeight = height + (buttons_.empty() ? 0 : stripHeight);
     PanelWindow::Client& client = *this;
-    window_ =
-        std::make_unique<PanelWindow>(*display_, parent, width, windowHeight, "Korvelle editor", client);
-    if (resize_ != nullptr) resize_->ui_resize(resize_->handle, width, windowHeight);
+    window_ = std::make_unique<PanelWindow>(*display_, parent, width, windowHeight(height), "Korvelle editor",
+                                            client);
+    offerSize(width, height);
     waitingSince_ = std::chrono::steady_clock::now();
     requestState();
     return true;
 }
 
 PluginUi::~PluginUi() {
+    chooser_.reset();  // a chooser still open is ended with the UI
     if (gui_ != nullptr) gui_->guiDispatch(gui_, SE_GUI_EV_DISPOSE, 0, 0, nullptr, 0);
     window_.reset();
     display_.reset();
@@ -125,15 +133,35 @@ PluginUi::~PluginUi() {
 int PluginUi::idle() {
     if (closed_ || window_ == nullptr || !window_->alive()) return 1;
     window_->handleEvents();
+    watchChooser();
     if (!opened_ && notice_.empty() && std::chrono::steady_clock::now() - waitingSince_ > stateWait) {
         notice_ =
             "The plug-in has not sent its settings; the editor stays closed so that none is overwritten.";
         window_->invalidate();
     }
+    window_->update();  // what this call changed is on the screen when it returns
     return window_->alive() ? 0 : 1;
 }
 
+bool PluginUi::isOwnEcho(int32_t pin, const PinValue& value) {
+    std::deque<SentValue>& sent = unechoed_[static_cast<size_t>(pin)];
+    const auto now = std::chrono::steady_clock::now();
+    while (!sent.empty() && now - sent.front().at > echoWait) sent.pop_front();
+    // A plug-in may echo only the last of several values it took in one run: the ones before it are
+    // answered too.
+    for (auto it = sent.begin(); it != sent.end(); ++it) {
+        if (it->value.number != value.number || it->value.text != value.text) continue;
+        sent.erase(sent.begin(), it + 1);
+        return true;
+    }
+    sent.clear();  // a value the UI never sent: the host's, and the echoes before it are out of date
+    return false;
+}
+
 void PluginUi::received(int32_t pin, const PinValue& value) {
+    // An echo of a value the UI sent is not a change: during a drag the UI has moved on since, and
+    // taking the echo would put the editor back onto an older shape.
+    if (opened_ && isOwnEcho(pin, value)) return;
     PinValue& stored = store_[pin];
     const bool changed = stored.number != value.number || stored.text != value.text;
     stored = value;
@@ -142,6 +170,7 @@ void PluginUi::received(int32_t pin, const PinValue& value) {
         openEditorWhenReady();
     else if (changed && (pins_[static_cast<size_t>(pin)].flags & SE_PIN_GUI) != 0)
         report(pin);
+    if (opened_ && changed && isShapePin(pin)) history_.recordOutside(shapeSnapshot());
 }
 
 void PluginUi::openEditorWhenReady() {
@@ -152,6 +181,7 @@ void PluginUi::openEditorWhenReady() {
     if (sampleRate_ > 0.0f) deliver(rateMessage, &sampleRate_, sizeof sampleRate_);
     // The pins hold the plug-in's values: the editor reads them as a restored panel does.
     gui_->guiDispatch(gui_, SE_GUI_EV_OPEN, 1, 0, nullptr, 0);
+    if (!shapePins_.empty()) history_.start(shapeSnapshot());
     window_->invalidate();
 }
 
@@ -198,11 +228,33 @@ void PluginUi::mouse(int32_t event, int32_t x, int32_t y, int32_t keys) {
         if (event == SE_GUI_EV_MOUSE_UP) {
             const int32_t button = pressedButton_;
             pressedButton_ = -1;
-            if (button >= 0 && buttonAt(x, y) == button) press(buttons_[static_cast<size_t>(button)]);
+            if (button >= 0 && buttonAt(x, y) == button) {
+                const int32_t pin = buttons_[static_cast<size_t>(button)].pin;
+                if (pin == undoButton || pin == redoButton)
+                    stepThroughHistory(pin == redoButton);
+                else
+                    press(pin);
+            }
         }
         return;
     }
     gui_->guiDispatch(gui_, event, x, y, &panel_, keys);
+    if (event == SE_GUI_EV_MOUSE_UP) endOfGesture();
+}
+
+int32_t PluginUi::windowHeight(int32_t panelHeight) const {
+    return panelHeight + (buttons_.empty() ? 0 : stripHeight);
+}
+
+void PluginUi::offerSize(int32_t width, int32_t height) {
+    // Embedding hosts size their socket from the hints (suil's GTK and Qt wrappers read the base and
+    // minimum sizes), others from ui:resize; both are given.
+    const auto strip = static_cast<int32_t>(buttons_.size()) * (buttonWidth + buttonGap) + buttonGap;
+    const int32_t leastWidth = std::max({requestedWidth_, buttons_.empty() ? 1 : strip, 1});
+    const int32_t leastHeight = windowHeight(std::max(requestedHeight_, 1));
+    window_->setSizeHints(width, windowHeight(height), std::min(leastWidth, width),
+                          std::min(leastHeight, windowHeight(height)));
+    if (resize_ != nullptr) resize_->ui_resize(resize_->handle, width, windowHeight(height));
 }
 
 void PluginUi::resized(int32_t width, int32_t height) {
@@ -224,7 +276,7 @@ void PluginUi::paintButtons(SEDrawingTable* table, int32_t width, int32_t height
         const int32_t left = buttonGap + static_cast<int32_t>(i) * (buttonWidth + buttonGap);
         const SEDrawRect button{left, panel_.height + 2, left + buttonWidth, panel_.height + stripHeight - 2};
         table->fillRect(table->context, &button, face);
-        const std::string label = pins_[static_cast<size_t>(buttons_[i])].name + "...";
+        const std::string& label = buttons_[i].label;
         table->textOut(table->context, left + 6, panel_.height + 3, label.c_str(),
                        static_cast<int32_t>(label.size()));
     }
@@ -243,11 +295,15 @@ int32_t PluginUi::buttonAt(int32_t x, int32_t y) const {
 
 void PluginUi::press(int32_t pin) {
     // A button's press and release, as a host's panel sends them: the editor acts on the release.
+    const int32_t outer = pressing_;
+    pressing_ = pin;
     PinValue value = store_[pin];
     value.number = 1;
     setByGui(pin, value);
     value.number = 0;
     setByGui(pin, value);
+    pressing_ = outer;
+    if (outer < 0) endOfGesture();  // a load is a step
 }
 
 void PluginUi::setByGui(int32_t pin, const PinValue& value) {

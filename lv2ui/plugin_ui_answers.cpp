@@ -1,5 +1,7 @@
 // The GUI object's calls to its host, answered from the pins the plug-in announced; its file dialogs
 // through the desktop's chooser, its message boxes over the panel.
+#include <poll.h>
+
 #include <cstring>
 
 #include "file_chooser.h"
@@ -36,10 +38,10 @@ intptr_t PluginUi::answer(int32_t opcode, int32_t index, intptr_t value, void* p
             if (index <= 0 || value <= 0 || index > maxPanelSide || value > maxPanelSide) return 0;
             requestedWidth_ = index;
             requestedHeight_ = static_cast<int32_t>(value);
+            // Before the window exists this sets its least size; afterwards the editor asks for this size.
             if (window_ != nullptr) {
-                const int32_t height = requestedHeight_ + (window_->height() - panel_.height);
-                window_->requestSize(requestedWidth_, height);
-                if (resize_ != nullptr) resize_->ui_resize(resize_->handle, requestedWidth_, height);
+                window_->requestSize(requestedWidth_, windowHeight(requestedHeight_));
+                offerSize(requestedWidth_, requestedHeight_);
             }
             return 0;
         case SE_GUI_SET_PIN_TEXT: {
@@ -117,6 +119,13 @@ intptr_t PluginUi::fileDialog(bool save, void* record) {
     lastDialogError_ = 0;
     auto* dialog = static_cast<SEFileDialog*>(record);
     if (dialog == nullptr || dialog->file == nullptr || dialog->fileSize == 0) return 0;
+    if (choice_ && choiceSaves_ == save) {
+        const std::string path = *choice_;
+        choice_.reset();
+        return answerDialog(*dialog, path);
+    }
+    // One chooser at a time; a dialog asked for outside a button's press has no press to run it again.
+    if (chooser_ != nullptr || pressing_ < 0) return 0;
     FileChoice choice;
     choice.save = save;
     choice.confirmOverwrite = (dialog->flags & SE_DIALOG_OVERWRITE_PROMPT) != 0;
@@ -124,24 +133,48 @@ intptr_t PluginUi::fileDialog(bool save, void* record) {
     choice.start = std::string(dialog->file, strnlen(dialog->file, dialog->fileSize));
     for (const char* text = dialog->filter; text != nullptr && *text != '\0'; text += std::strlen(text) + 1)
         choice.filters.emplace_back(text);
-    SystemFileChooser chooser;
-    if (!chooser.open(choice)) {
+    auto chooser = std::make_unique<SystemFileChooser>();
+    if (!chooser->open(choice)) {
         notice_ = "No file chooser is installed (zenity or kdialog): the file dialog cannot open.";
         window_->invalidate();
         return 0;
     }
-    window_->waitModally(chooser.descriptor(), [&chooser] { return chooser.collect(); });
-    if (!chooser.result()) return 0;
-    const std::string& path = *chooser.result();
+    // The host's loop goes on while the user chooses: the call answers as cancelled now, and the panel
+    // takes no input until the chooser has answered, as under a modal dialog.
+    chooser_ = std::move(chooser);
+    chooserSaves_ = save;
+    choiceButton_ = pressing_;
+    window_->setModal(true);
+    return 0;
+}
+
+intptr_t PluginUi::answerDialog(SEFileDialog& dialog, const std::string& path) {
     const std::string name = path.substr(path.find_last_of('/') + 1);
-    if (path.size() + 1 > dialog->fileSize ||
-        (dialog->fileTitle != nullptr && name.size() + 1 > dialog->fileTitleSize)) {
+    if (path.size() + 1 > dialog.fileSize ||
+        (dialog.fileTitle != nullptr && name.size() + 1 > dialog.fileTitleSize)) {
         lastDialogError_ = SE_DIALOG_BUFFER_TOO_SMALL;
         return 0;
     }
-    std::memcpy(dialog->file, path.c_str(), path.size() + 1);
-    if (dialog->fileTitle != nullptr) std::memcpy(dialog->fileTitle, name.c_str(), name.size() + 1);
+    std::memcpy(dialog.file, path.c_str(), path.size() + 1);
+    if (dialog.fileTitle != nullptr) std::memcpy(dialog.fileTitle, name.c_str(), name.size() + 1);
     return 1;
+}
+
+void PluginUi::watchChooser() {
+    if (chooser_ == nullptr) return;
+    for (;;) {
+        pollfd output{chooser_->descriptor(), POLLIN, 0};
+        if (output.fd >= 0 && poll(&output, 1, 0) <= 0) return;  // nothing more yet
+        if (chooser_->collect()) break;
+    }
+    const std::optional<std::string> answer = chooser_->result();
+    chooser_.reset();
+    window_->setModal(false);
+    if (!answer) return;  // cancelled: the editor already heard so
+    choice_ = answer;
+    choiceSaves_ = chooserSaves_;
+    press(choiceButton_);
+    choice_.reset();  // an answer the press did not ask for is not kept for a later one
 }
 
 }  // namespace lv2ui

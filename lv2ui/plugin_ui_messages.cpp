@@ -63,6 +63,11 @@ void PluginUi::portEvent(uint32_t port, uint32_t size, uint32_t format, const vo
 void PluginUi::sendToPlugin(int32_t pin) {
     const auto at = static_cast<size_t>(pin);
     const PinValue& value = store_[pin];
+    if (layout_.routes[at] == PinRoute::port || layout_.routes[at] == PinRoute::state) {
+        std::deque<SentValue>& sent = unechoed_[at];
+        if (sent.size() == maxUnechoed) sent.pop_front();
+        sent.push_back({value, std::chrono::steady_clock::now()});
+    }
     if (layout_.routes[at] == PinRoute::port && layout_.portOfPin[at] >= 0) {
         const auto number = static_cast<float>(value.number);
         write_(controller_, static_cast<uint32_t>(layout_.portOfPin[at]), sizeof number, 0, &number);

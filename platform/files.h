@@ -46,6 +46,15 @@ public:
     // platform/temporary_name.h, and temporary files that killed saves of the same target left behind
     // are removed first (one whose save is still running is not); the Win32 backend names its own.
     virtual FileHandle createReplacement(const char* path, Replacement& replacement) = 0;
+    // CreateFile: write access (and read access with `alsoRead`), no sharing, open always: an existing
+    // file keeps its bytes, a missing one is made empty. A symbolic link that `path` names is followed as
+    // for createForWriting.
+    virtual FileHandle openInPlace(const char* path, bool alsoRead) = 0;
+    // SetFilePointerEx from the start of the file.
+    virtual bool seek(FileHandle file, uint64_t offset) = 0;
+    // SetFilePointerEx and SetEndOfFile: the file becomes `bytes` long. The room a longer file needs is
+    // taken on the disk now, so a full disk or a file-size limit fails here rather than in a later write.
+    virtual bool setLength(FileHandle file, uint64_t bytes) = 0;
     // ReadFile: up to `size` bytes, fewer at the end of the file; `done` counts what was read.
     virtual bool read(FileHandle file, void* buffer, uint32_t size, uint32_t& done) = 0;
     // WriteFile: all `size` bytes or a failure; `done` counts what was written.

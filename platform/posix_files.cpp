@@ -177,6 +177,12 @@ public:
         return openRegular(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
     }
 
+    FileHandle openInPlace(const char* path, bool alsoRead) override {
+        std::string target;
+        if (const int code = followOwnLinks(path, target)) return fail(code);
+        return openRegular(target.c_str(), (alsoRead ? O_RDWR : O_WRONLY) | O_CREAT | O_NOFOLLOW, 0666);
+    }
+
     FileHandle createReplacement(const char* path, Replacement& replacement) override {
         replacement.target = path;
         replacement.temporary.clear();
@@ -224,6 +230,23 @@ public:
             done += static_cast<uint32_t>(n);
         }
         return true;
+    }
+
+    bool seek(FileHandle file, uint64_t offset) override {
+        return ::lseek(descriptor(file), static_cast<off_t>(offset), SEEK_SET) >= 0 || failed(errno);
+    }
+
+    bool setLength(FileHandle file, uint64_t bytes) override {
+        struct stat status {};
+        if (::fstat(descriptor(file), &status) != 0) return failed(errno);
+        const auto length = static_cast<off_t>(bytes);
+        if (length > status.st_size) {
+            // Blocks on the disk for the new room, not a hole that a later write might find no space for.
+            const int code = ::posix_fallocate(descriptor(file), status.st_size, length - status.st_size);
+            if (code == 0) return true;
+            if (code != EOPNOTSUPP && code != EINVAL) return failed(code);
+        }
+        return ::ftruncate(descriptor(file), length) == 0 || failed(errno);
     }
 
     bool flush(FileHandle file) override { return ::fsync(descriptor(file)) == 0 || failed(errno); }

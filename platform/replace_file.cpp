@@ -1,5 +1,7 @@
-// replaceFile over the file calls' replacement pair, with the plain write where no replacement is allowed.
+// replaceFile over the file calls' replacement pair, with the write in place where no replacement is allowed.
 #include "replace_file.h"
+
+#include "write_in_place.h"
 
 namespace platform {
 namespace {
@@ -11,13 +13,6 @@ FileError writeWhole(Files& files, FileHandle file, const void* data, uint32_t s
     FileError error = complete ? FileError{} : files.lastError();
     if (!files.close(file) && complete) error = files.lastError();
     return error;
-}
-
-// The plain save: the file created (or emptied) and written where it is.
-FileError writeInPlace(Files& files, const char* path, const void* data, uint32_t size) {
-    const FileHandle file = files.createForWriting(path);
-    if (!file.valid()) return files.lastError();
-    return writeWhole(files, file, data, size);
 }
 
 bool isAccessDenied(const FileError& error) {

@@ -98,6 +98,10 @@ public:
         return createFile(path, GENERIC_WRITE, CREATE_ALWAYS);
     }
 
+    FileHandle openInPlace(const char* path, bool alsoRead) override {
+        return createFile(path, alsoRead ? GENERIC_READ | GENERIC_WRITE : GENERIC_WRITE, OPEN_ALWAYS);
+    }
+
     FileHandle createReplacement(const char* path, Replacement& replacement) override {
         replacement.target = path;
         replacement.temporary.clear();
@@ -154,6 +158,17 @@ public:
             done += put;
         }
         return true;
+    }
+
+    bool seek(FileHandle file, uint64_t offset) override {
+        LARGE_INTEGER distance;
+        distance.QuadPart = static_cast<LONGLONG>(offset);
+        return ::SetFilePointerEx(handleOf(file), distance, nullptr, FILE_BEGIN) != 0 || failed(::GetLastError());
+    }
+
+    // A longer end of file takes its clusters on the disk at once.
+    bool setLength(FileHandle file, uint64_t bytes) override {
+        return (seek(file, bytes) && ::SetEndOfFile(handleOf(file)) != 0) || failed(::GetLastError());
     }
 
     bool flush(FileHandle file) override {

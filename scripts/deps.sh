@@ -24,6 +24,8 @@ packages+=(xdotool)
 packages+=(ardour)
 # Qtractor opening and saving a session with the plug-ins; perl (Compress::Zlib) reads the states it saves.
 packages+=(qtractor perl)
+# Other projects' LV2 bundles, as a musician's machine has them: the tests must pass beside them.
+packages+=(calf-plugins swh-lv2 x42-plugins)
 
 # A locale with a decimal comma lets the tests show that no text reader or writer follows the locale.
 ensure_comma_locale() {

@@ -67,10 +67,7 @@ void RecorderModule::onSaveButton() {
 
 void RecorderModule::requestSave() {
     if (mode == Recording) mode = Idle;
-    // The save writes the take the module holds. A recording (or load) whose stop or playback step has
-    // not run yet holds position - 2 floats, which that step would take as the length; a recording asked
-    // for but not yet started has stored nothing, and the take is still the one before.
-    if (lastMode == Recording) recordedLength = position - 2;
+    recordedLength = heldTakeLength();
     sendText(saveId, patternPath);
 }
 
@@ -109,9 +106,9 @@ void RecorderModule::writePattern() {
         saving = false;
         return;
     }
-    // The header and recordedLength floats, never more than the buffer holds (a short or empty loaded
+    // The header and the held take's floats, never more than the buffer holds (a short or empty loaded
     // file leaves recordedLength below 0, a second activation may have shrunk the buffer).
-    const int64_t wanted = headerBytes + 4 * static_cast<int64_t>(recordedLength);
+    const int64_t wanted = headerBytes + 4 * static_cast<int64_t>(heldTakeLength());
     const auto bytes = static_cast<uint32_t>(
         std::clamp<int64_t>(wanted, 0, std::min<int64_t>(4 * int64_t{capacity}, UINT32_MAX)));
 

@@ -154,7 +154,9 @@ void RecorderModule::recordingSample(float x, float y, int64_t time) {
 }
 
 void RecorderModule::playingSample(int32_t i, int64_t time) {
-    if (lastMode != Playing) {
+    // A playback runs only once its start has announced the outputs changing: after a clear, whose stop
+    // sets lastMode to Playing, a button that starts playback on the same sample starts it afresh.
+    if (lastMode != Playing || !outputsChanging_) {
         indicatorLevel = 0.5f;
         announceOutput(recIndicatorPosition, SE_STATE_ONE_OFF, time);
         if (lastMode == Recording) {
@@ -169,6 +171,7 @@ void RecorderModule::playingSample(int32_t i, int64_t time) {
         announceOutput(xOutPosition, SE_STATE_STREAMING, time);
         announceOutput(yOutPosition, SE_STATE_STREAMING, time);
         outputsAnnounced_ = true;
+        outputsChanging_ = true;
         lastMode = Playing;
     }
     if (stepCounter >= pointPeriod) {
@@ -254,6 +257,7 @@ void RecorderModule::announceOutputsConstant(int64_t time) {
     announceOutput(xOutPosition, SE_STATE_ONE_OFF, time);
     announceOutput(yOutPosition, SE_STATE_ONE_OFF, time);
     outputsAnnounced_ = true;
+    outputsChanging_ = false;
 }
 
 void RecorderModule::setPlaybackIncrement() {

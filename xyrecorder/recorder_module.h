@@ -145,6 +145,11 @@ private:
     void clearPattern();
     void fetchPatternPath();
     void reportWriteError(const platform::FileError& error);
+    // The floats of point data of the take the module holds, which a save writes. A recording (or load)
+    // whose stop or playback step has not run yet holds position - 2, which that step takes as the
+    // length; a recording asked for but not yet started has stored nothing, and the take is still the
+    // one before.
+    int32_t heldTakeLength() const { return lastMode == Recording ? position - 2 : recordedLength; }
     void sendText(uint32_t id, const char* text);
 
     double hostTempo_ = 120.0;  // T of the current block
@@ -162,6 +167,9 @@ private:
     BlockRateInputs rateInputs_;
     // X Out and Y Out have been announced (changing or constant) at least once.
     bool outputsAnnounced_ = false;
+    // X Out and Y Out were last announced changing: playback has made its start and runs. A cleared
+    // pattern sets lastMode to Playing for its stop without starting one.
+    bool outputsChanging_ = false;
     // The file name (without folders) of the last save when it failed, kept until the next File Name
     // event; empty after a successful one.
     std::string failedSaveName_;

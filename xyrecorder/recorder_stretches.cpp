@@ -30,7 +30,7 @@ int32_t RecorderModule::runSteadyStretch(int32_t start, int32_t end) {
             break;
         }
         case Playing: {
-            if (lastMode != Playing) return 0;
+            if (lastMode != Playing || !outputsChanging_) return 0;
             float counter = stepCounter, x = currentX, y = currentY;
             const float period = pointPeriod, increment = playbackIncrement, dx = slopeX, dy = slopeY;
             float* const xs = xOut;

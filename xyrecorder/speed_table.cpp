@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "se_nearest_rounding.h"
+
 namespace speed_table {
 namespace {
 
@@ -12,12 +14,7 @@ struct Table {
 
 Table fill() {
     Table table{};
-    // e_k = k * 10/256, accumulated in single precision; each step of 0.0390625 is exact.
-    float exponent = 0.0f;
-    for (float& value : table.values) {
-        value = static_cast<float>(std::pow(std::pow(2.0, 0.5), static_cast<double>(exponent - 5.0f)));
-        exponent += 0.0390625f;
-    }
+    computeEntries(table.values);
     return table;
 }
 
@@ -26,6 +23,18 @@ Table fill() {
 const Table table = fill();
 
 }  // namespace
+
+void computeEntries(float* values) {
+    // The powers and their rounding to float follow the rounding mode: the loader's thread may run under
+    // a host's directed mode, and the table lasts for the library's life.
+    const SENearestRounding nearest;
+    // e_k = k * 10/256, accumulated in single precision; each step of 0.0390625 is exact.
+    float exponent = 0.0f;
+    for (int32_t k = 0; k < entryCount; ++k) {
+        values[k] = static_cast<float>(std::pow(std::pow(2.0, 0.5), static_cast<double>(exponent - 5.0f)));
+        exponent += 0.0390625f;
+    }
+}
 
 float entry(int32_t index) {
     return table.values[index];

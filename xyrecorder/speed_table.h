@@ -12,4 +12,8 @@ constexpr int32_t entryCount = 257;
 // changes, so reading it needs no lock.
 float entry(int32_t index);
 
+// Writes the entryCount entries to `values`, rounded to nearest whatever rounding mode the caller (the
+// loader's thread, a host's) has set, and leaves that mode as it was.
+void computeEntries(float* values);
+
 }  // namespace speed_table

@@ -7,11 +7,15 @@ namespace lv2adapter {
 
 namespace {
 
-// The shape's stage settings, which the editor writes with the stage text, live in the state with it.
-PinSetting stageSetting(const char* pin) {
+// The shape's stage settings, which the editor writes with the stage text, live in the state with it;
+// their range is what the editor writes (stages 0 to 7, 8 for none).
+PinSetting stageSetting(const char* pin, float maximum) {
     PinSetting s;
     s.pin = pin;
     s.use = PinUse::stateOnly;
+    s.hasRange = true;
+    s.minimum = 0.0f;
+    s.maximum = maximum;
     return s;
 }
 
@@ -28,12 +32,14 @@ const ModuleProfile& moduleProfile() {
     static const ModuleProfile profile = [] {
         ModuleProfile p;
         p.uri = "https://quorvanta.example/lv2/korvelle";
+        p.maintainer = {"Quorvanta LV2", "lv2@quorvanta.example", "https://quorvanta.example/lv2/",
+                        "https://quorvanta.example/lv2/license"};
         p.pluginClass = "EnvelopePlugin";
         p.binary = "korvelle_lv2";
         p.eventPorts = true;
         p.midiGatePin = "Gate";
         p.headlessEditor = true;
-        p.pins = {stageSetting("Modulated Seg"), stageSetting("Sustain Seg"), stageSetting("End Seg"),
+        p.pins = {stageSetting("Modulated Seg", 8.0f), stageSetting("Sustain Seg", 8.0f), stageSetting("End Seg", 7.0f),
                   transient("Load"), transient("Save")};
         p.presets = {
             {"adsr",

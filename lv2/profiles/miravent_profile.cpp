@@ -36,6 +36,8 @@ const ModuleProfile& moduleProfile() {
     static const ModuleProfile profile = [] {
         ModuleProfile p;
         p.uri = "https://morvane.example/lv2/miravent";
+        p.maintainer = {"Morvane LV2", "lv2@morvane.example", "https://morvane.example/lv2/",
+                        "https://morvane.example/lv2/license"};
         p.pluginClass = "UtilityPlugin";
         p.binary = "miravent_lv2";
         p.eventPorts = true;

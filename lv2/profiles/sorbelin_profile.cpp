@@ -7,6 +7,8 @@ const ModuleProfile& moduleProfile() {
     static const ModuleProfile profile = [] {
         ModuleProfile p;
         p.uri = "https://morvane.example/lv2/sorbelin";
+        p.maintainer = {"Morvane LV2", "lv2@morvane.example", "https://morvane.example/lv2/",
+                        "https://morvane.example/lv2/license"};
         p.pluginClass = "ChorusPlugin";
         p.binary = "sorbelin_lv2";
         PinSetting onOff;

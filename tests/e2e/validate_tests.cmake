@@ -3,7 +3,8 @@
 set(validate_fixtures ValidateSound)
 se_add_deliverable(ValidateSound ${CMAKE_CURRENT_LIST_DIR}/fixtures/faulty_module.cpp)
 # Each audio fault: the fixture's name and its FAULT_ definition.
-foreach(fault ALLOCATES LOCKS UNWRITTEN SYSTEM_CALLS SLEEPS HANGS CRASHES INFINITE CONSTANT_MOVES SUSPENDS_MOVING)
+foreach(fault ALLOCATES LOCKS UNWRITTEN SYSTEM_CALLS SLEEPS HANGS CRASHES INFINITE CONSTANT_MOVES SUSPENDS_MOVING
+              WRITES_PAST READS_PAST LEAKS_ACTIVATION DENORMAL BIG_STACK SLOW)
   string(REPLACE "_" ";" words ${fault})
   set(fixture Validate)
   foreach(word ${words})
@@ -23,7 +24,12 @@ se_add_deliverable(ValidateGuiLeaksObjects ${CMAKE_CURRENT_LIST_DIR}/fixtures/fa
 target_compile_definitions(ValidateGuiLeaksObjects_core PRIVATE FAULT_LEAKS_OBJECTS)
 se_add_deliverable(ValidateGuiLeaksMemory ${CMAKE_CURRENT_LIST_DIR}/fixtures/faulty_gui_module.cpp)
 target_compile_definitions(ValidateGuiLeaksMemory_core PRIVATE FAULT_LEAKS_MEMORY)
-list(APPEND validate_fixtures ValidateGuiLeaksObjects ValidateGuiLeaksMemory)
+se_add_deliverable(ValidateGuiLeaksALittle ${CMAKE_CURRENT_LIST_DIR}/fixtures/faulty_gui_module.cpp)
+target_compile_definitions(ValidateGuiLeaksALittle_core PRIVATE FAULT_LEAKS_A_LITTLE)
+se_add_deliverable(ValidateGuiLeaksOnDrag ${CMAKE_CURRENT_LIST_DIR}/fixtures/faulty_gui_module.cpp)
+target_compile_definitions(ValidateGuiLeaksOnDrag_core PRIVATE FAULT_LEAKS_ON_DRAG)
+list(APPEND validate_fixtures ValidateGuiLeaksObjects ValidateGuiLeaksMemory ValidateGuiLeaksALittle
+     ValidateGuiLeaksOnDrag)
 set_target_properties(${validate_fixtures} PROPERTIES
   PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/validate_fixtures)
 
@@ -47,3 +53,14 @@ gtest_discover_tests(modhost_validate_tests)
 target_sources(modhost_validate_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/validate/validate_options_test.cpp)
 find_package(nlohmann_json 3 REQUIRED)
 target_link_libraries(modhost_validate_tests PRIVATE nlohmann_json::nlohmann_json)
+
+# The seed sweep (label validate_sweep, the release preset): each deliverable through modhost validate
+# with the processing and GUI event checks at seeds 1 to 100, where a single seed finds a fault only by
+# chance. About ten to twenty seconds a deliverable; the deadline leaves room for a busy machine.
+if(SE_VALIDATE_SWEEP)
+  foreach(deliverable Korvelle Miravent Sorbelin)
+    add_test(NAME ValidateSweep.${deliverable}.Seeds1To100
+             COMMAND modhost validate $<TARGET_FILE:${deliverable}> --seed 1 --repeat 100 --quiet)
+    set_tests_properties(ValidateSweep.${deliverable}.Seeds1To100 PROPERTIES LABELS validate_sweep TIMEOUT 1200)
+  endforeach()
+endif()

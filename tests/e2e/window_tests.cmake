@@ -13,6 +13,7 @@ add_executable(modhost_window_tests
   picture_difference.cpp
   gui/x11_pointer_test.cpp
   gui/file_chooser_test.cpp
+  gui/edit_history_test.cpp
   ${CMAKE_SOURCE_DIR}/tools/modhost/gui/x11_pointer.cpp
   ${CMAKE_SOURCE_DIR}/tools/modhost/gui/file_chooser.cpp)
 target_include_directories(modhost_window_tests PRIVATE ${CMAKE_SOURCE_DIR}/host ${CMAKE_SOURCE_DIR}/tools/modhost/gui
@@ -38,7 +39,8 @@ add_executable(lv2_ui_tests
   x_test_client.cpp
   picture_difference.cpp
   gui/lv2_ui_test.cpp
-  gui/jalv_ui_test.cpp)
+  gui/jalv_ui_test.cpp
+  private_shm.cpp)
 target_include_directories(lv2_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/host ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(lv2_ui_tests PRIVATE PkgConfig::E2E_X11 PkgConfig::E2E_CAIRO PkgConfig::E2E_SNDFILE
                       PkgConfig::E2E_LV2 GTest::gmock GTest::gtest_main ${CMAKE_DL_LIBS})
@@ -54,6 +56,5 @@ else()
   target_compile_definitions(lv2_ui_tests PRIVATE SE_SANITIZED=0)
 endif()
 add_dependencies(lv2_ui_tests modhost Korvelle korvelle_ui korvelle_lv2)
-# jalv under JACK runs one at a time with the other hosts under JACK (tests/lv2).
-gtest_discover_tests(lv2_ui_tests TEST_FILTER "-JalvUiTest.*" PROPERTIES LABELS "x11;lv2")
-gtest_discover_tests(lv2_ui_tests TEST_FILTER "JalvUiTest.*" PROPERTIES RESOURCE_LOCK jack_hosts LABELS "x11;lv2")
+# jalv under JACK over a /dev/shm of its own (private_shm.h), beside every other test.
+gtest_discover_tests(lv2_ui_tests PROPERTIES LABELS "x11;lv2" TIMEOUT 180)

@@ -89,6 +89,22 @@ XTestClient::Geometry XTestClient::geometry(unsigned long window) const {
     return geometry;
 }
 
+XTestClient::SizeHints XTestClient::sizeHints(unsigned long window) const {
+    XSizeHints hints{};
+    long supplied = 0;
+    SizeHints sizes;
+    if (XGetWMNormalHints(display_, window, &hints, &supplied) == 0) return sizes;
+    if ((hints.flags & PBaseSize) != 0) {
+        sizes.baseWidth = hints.base_width;
+        sizes.baseHeight = hints.base_height;
+    }
+    if ((hints.flags & PMinSize) != 0) {
+        sizes.minimumWidth = hints.min_width;
+        sizes.minimumHeight = hints.min_height;
+    }
+    return sizes;
+}
+
 std::vector<uint32_t> XTestClient::pixels(unsigned long window) const {
     const Geometry size = geometry(window);
     std::vector<uint32_t> pixels;

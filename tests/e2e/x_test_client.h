@@ -27,6 +27,12 @@ public:
         int width = 0, height = 0;
     };
     Geometry geometry(unsigned long window) const;
+    // The window's WM_NORMAL_HINTS base and minimum sizes; 0 where it gives none.
+    struct SizeHints {
+        int baseWidth = 0, baseHeight = 0;
+        int minimumWidth = 0, minimumHeight = 0;
+    };
+    SizeHints sizeHints(unsigned long window) const;
     // The window's pixels as 0x00RRGGBB, row by row.
     std::vector<uint32_t> pixels(unsigned long window) const;
 

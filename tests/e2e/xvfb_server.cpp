@@ -94,6 +94,15 @@ void XvfbServer::kill() {
 void XvfbServer::reap(int signal) {
     if (pid_ <= 0) return;
     ::kill(pid_, signal);
-    waitpid(pid_, nullptr, 0);
+    // A server that has not ended five seconds after SIGTERM is ended for good.
+    bool ended = false;
+    for (int i = 0; i < 500 && !ended; ++i) {
+        ended = waitpid(pid_, nullptr, WNOHANG) != 0;
+        if (!ended) usleep(10000);
+    }
+    if (!ended) {
+        ::kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
     pid_ = -1;
 }

@@ -176,6 +176,7 @@ TEST_F(EnvelopeFiles, EveryFailedSaveShowsItsBoxAsksAgainAndKeepsThePreviousFile
         Step step;
         platform::FileError error;
         std::string text;
+        bool inPlace = false;  // in a folder that takes no new file; the step fails once
     };
     const Case cases[] = {
         {Step::create, {Kind::accessDenied, 5}, accessDenied},
@@ -187,13 +188,15 @@ TEST_F(EnvelopeFiles, EveryFailedSaveShowsItsBoxAsksAgainAndKeepsThePreviousFile
         {Step::close, {Kind::other, 122}, "File error 122"},
         {Step::commit, {Kind::other, 18}, "File error 18"},
         {Step::write, {Kind::other, 0xFFFFFFFFu}, "File error -1"},  // shown as a signed number
+        {Step::write, {Kind::other, 5}, "File error 5", true},
+        {Step::flush, {Kind::other, 5}, "File error 5", true},
     };
     const std::string path = folder.file("previous.qv8");
     const std::vector<uint8_t> previous(148, 0x5A);
     editor().shape = editedShape();
     for (const Case& c : cases) {
         writeBytes(path, previous);
-        FailingFiles files(c.step, c.error);
+        FailingFiles files(c.step, c.error, c.inPlace, c.inPlace ? 1 : -1);
         editor().useFiles(files);
         dialogs = ScriptedDialogs();
         host.calls.clear();

@@ -2,6 +2,8 @@
 // instances whatever their rate, and the holder count kept balanced by destruction and re-activation.
 #include <gtest/gtest.h>
 
+#include <cfenv>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -97,6 +99,50 @@ TEST_F(SharedTable, ARebuildLeavesEveryEarlierTableAsItWas) {
     first->host.setRate(44100.0f);
     first->host.activate();
     EXPECT_EQ(first->module().engine.table, earlier);
+}
+
+// Rates without end, as a long session of a host that changes its rate now and then: every lone instance
+// still gets a table of its own rate (a table nobody holds is rebuilt once every slot has been used),
+// and an instance with company shares the table of the one it finds.
+TEST_F(SharedTable, AfterManyRatesALoneInstanceStillGetsATableOfItsOwnRate) {
+    const auto ownTable = [](EnsembleHost& e, float rate) {
+        const ensemble::SineTable& table = *e.module().engine.table;
+        return table.samplesPerMs == rate * 0.001f && table.entries[2000] == e.module().engine.baseDelay;
+    };
+    auto holder = instance(8000.0f);
+    for (int32_t n = 0; n < 200; ++n) {
+        // A sole holder re-activated at a new rate, then, with company, another instance that shares.
+        const float rate = 9000.0f + 500.0f * static_cast<float>(n);
+        auto lone = std::move(holder);
+        lone->host.setRate(rate);
+        lone->host.activate();
+        ASSERT_TRUE(ownTable(*lone, rate)) << "re-activated at " << rate;
+        auto company = instance(22050.0f);
+        EXPECT_EQ(company->module().engine.table, lone->module().engine.table) << rate;
+        company.reset();
+        holder = std::move(lone);
+        // Gone, and a fresh instance at yet another rate.
+        holder.reset();
+        const float fresh = 8500.0f + 500.0f * static_cast<float>(n);
+        holder = instance(fresh);
+        ASSERT_TRUE(ownTable(*holder, fresh)) << "fresh at " << fresh;
+    }
+}
+
+// A table lasts for the library's life and later instances at its rate take it, so it must not carry
+// the rounding mode of the thread that happened to build it; that thread keeps its mode.
+TEST(SineTableBuild, RoundsToNearestUnderAnyRoundingMode) {
+    const auto nearest = std::make_unique<ensemble::SineTable>();
+    ensemble::buildSineTable(*nearest, 44.1f);
+    for (const int mode : {FE_TOWARDZERO, FE_DOWNWARD, FE_UPWARD}) {
+        const auto built = std::make_unique<ensemble::SineTable>();
+        ASSERT_EQ(std::fesetround(mode), 0);
+        ensemble::buildSineTable(*built, 44.1f);
+        const int after = std::fegetround();
+        std::fesetround(FE_TONEAREST);
+        EXPECT_EQ(after, mode);
+        EXPECT_EQ(std::memcmp(built.get(), nearest.get(), sizeof(ensemble::SineTable)), 0) << "mode " << mode;
+    }
 }
 
 }  // namespace

@@ -49,6 +49,19 @@ TEST(TextNumber, DecimalFieldsReadAsTheCLibraryWouldInTheCLocale) {
     }
 }
 
+// The blanks a field may start with are the C library's white space, so a stored text with line breaks
+// reads as the C readers read it; any other character before the number leaves no number.
+TEST(TextNumber, LeadingBlanksAreTheCLibrarysWhiteSpace) {
+    for (const char* blank : {" ", "\t", "\n", "\v", "\f", "\r", " \r\n\t"}) {
+        EXPECT_EQ(textnumber::readDecimal(std::string(blank) + "2.5"), 2.5) << static_cast<int>(blank[0]);
+        EXPECT_EQ(textnumber::readInteger(std::string(blank) + "-7"), -7) << static_cast<int>(blank[0]);
+    }
+    for (const char* other : {"\x1c", "\x85", "\xa0", "_"}) {
+        EXPECT_EQ(textnumber::readDecimal(std::string(other) + "2.5"), 0.0) << static_cast<int>(other[0]);
+        EXPECT_EQ(textnumber::readInteger(std::string(other) + "-7"), 0) << static_cast<int>(other[0]);
+    }
+}
+
 TEST(TextNumber, HugeAndTinyNumbersSaturateLikeTheCLibrary) {
     EXPECT_EQ(textnumber::readDecimal("1e999"), std::numeric_limits<double>::infinity());
     EXPECT_EQ(textnumber::readDecimal("-1e999"), -std::numeric_limits<double>::infinity());

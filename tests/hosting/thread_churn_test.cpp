@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <latch>
 #include <mutex>
 #include <string>
@@ -58,6 +60,19 @@ std::vector<Expected> expectedRenders(const std::vector<Scene>& all) {
     return expected;
 }
 
+// Runs `round` for every round of every thread, the threads started together.
+void onEveryThread(const std::function<void(int32_t thread, int32_t round)>& round) {
+    std::latch start(threadCount);
+    std::vector<std::thread> threads;
+    for (int32_t t = 0; t < threadCount; ++t) {
+        threads.emplace_back([&, t] {
+            start.arrive_and_wait();
+            for (int32_t r = 0; r < roundsPerThread; ++r) round(t, r);
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+}
+
 TEST(ThreadChurn, EveryInstanceRendersAsItDoesAlone) {
     const std::vector<Scene> all = scenes();
     const std::vector<Expected> expected = expectedRenders(all);
@@ -65,28 +80,19 @@ TEST(ThreadChurn, EveryInstanceRendersAsItDoesAlone) {
     std::atomic<int32_t> renders{0};
     std::mutex failuresGuard;
     std::vector<std::string> failures;
-    std::latch start(threadCount);
-    std::vector<std::thread> threads;
-    for (int32_t t = 0; t < threadCount; ++t) {
-        threads.emplace_back([&, t] {
-            start.arrive_and_wait();
-            for (int32_t round = 0; round < roundsPerThread; ++round) {
-                const auto s = static_cast<size_t>((t + round) % static_cast<int32_t>(all.size()));
-                const int32_t r = (t * 7 + round * 5) % rateCount;
-                const Render got = renderAt(all[s], r);
-                bool known = false;
-                for (const Render& answer : expected[s].answers[r]) known = known || sameBits(got, answer);
-                ++renders;
-                if (!known) {
-                    const std::lock_guard<std::mutex> lock(failuresGuard);
-                    failures.push_back(std::string(all[s].name) + " at " + std::to_string(rates[r]) +
-                                       " on thread " + std::to_string(t) + ", round " +
-                                       std::to_string(round));
-                }
-            }
-        });
-    }
-    for (std::thread& thread : threads) thread.join();
+    onEveryThread([&](int32_t t, int32_t round) {
+        const auto s = static_cast<size_t>((t + round) % static_cast<int32_t>(all.size()));
+        const int32_t r = (t * 7 + round * 5) % rateCount;
+        const Render got = renderAt(all[s], r);
+        bool known = false;
+        for (const Render& answer : expected[s].answers[r]) known = known || sameBits(got, answer);
+        ++renders;
+        if (!known) {
+            const std::lock_guard<std::mutex> lock(failuresGuard);
+            failures.push_back(std::string(all[s].name) + " at " + std::to_string(rates[r]) + " on thread " +
+                               std::to_string(t) + ", round " + std::to_string(round));
+        }
+    });
     EXPECT_EQ(renders.load(), threadCount * roundsPerThread);
     for (const std::string& failure : failures)
         ADD_FAILURE() << failure << " rendered what no instance does alone";
@@ -97,6 +103,25 @@ TEST(ThreadChurn, EveryInstanceRendersAsItDoesAlone) {
         EXPECT_TRUE(sameBits(renderAt(all[0], r), expected[0].answers[r][static_cast<size_t>(r)]))
             << "a lone Sorbelin at " << rates[r];
     }
+}
+
+// Sorbelin instances at more rates than the shared tables have slots, on many threads at once: tables
+// nobody holds are rebuilt for new rates while other instances read theirs. Every render stays finite
+// (a table rewritten under a reader is what ThreadSanitizer looks for), and afterwards a lone instance
+// still gets a table of its own rate.
+TEST(ThreadChurn, SorbelinAtManyRatesRebuildsOnlyTablesNobodyHolds) {
+    const std::vector<Scene> all = scenes();
+    ASSERT_EQ(std::string(all[0].name), "Sorbelin");
+    const Render lone[] = {renderAt(all[0], 0), renderAt(all[0], 1)};
+    std::atomic<int32_t> unfinite{0};
+    onEveryThread([&](int32_t t, int32_t round) {
+        const auto rate = static_cast<float>(8000 + 37 * (t * roundsPerThread + round));
+        for (const float sample : renderOnce(all[0], rate + 1.0f, rate))
+            if (!std::isfinite(sample)) ++unfinite;
+    });
+    EXPECT_EQ(unfinite.load(), 0);
+    for (const int32_t r : {1, 0})
+        EXPECT_TRUE(sameBits(renderAt(all[0], r), lone[r])) << "a lone Sorbelin at " << rates[r];
 }
 
 }  // namespace

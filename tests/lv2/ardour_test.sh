@@ -10,6 +10,7 @@ build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=SCRIPTDIR/script_support.sh
 source "$here/script_support.sh"
+enter_private_shm "$0" "$@"
 export LV2_PATH=$build/lv2
 for tool in ardour7-lua jackd jack_lsp; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/deps.sh installs it)" >&2; exit 1; }
@@ -26,7 +27,7 @@ jackd_pid=
 cleanup() {
   local status=$?
   set +e
-  stop "$jackd_pid" jackd || status=1
+  stop_jackd "$jackd_pid" || status=1
   rm -rf "$work"
   exit "$status"
 }

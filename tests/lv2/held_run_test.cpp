@@ -98,6 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
         HeldEvents{"NoteOnAsNoteOff", oneNote, {{100, {0x90, 60, 0}}}, {}, 0.0f},
         HeldEvents{"NoteOn", {}, {{100, {0x90, 60, 100}}}, {}, 0.6f},
         HeldEvents{"OneOfTwoNotesOff", twoNotes, {{50, {0x80, 60, 0}}}, {}, 0.6f},
+        HeldEvents{"NoteOffOfAnotherKey", oneNote, {{50, {0x81, 60, 0}}}, {}, 0.6f},
         HeldEvents{"AllNotesOff", twoNotes, {{50, {0xB0, 123, 0}}}, {}, 0.0f},
         // Off and on again inside the held run: the gate ends open, with no new attack.
         HeldEvents{"OffThenOn", oneNote, {{50, {0x80, 60, 0}}, {120, {0x90, 62, 90}}}, {}, 0.6f},
@@ -108,5 +109,21 @@ INSTANTIATE_TEST_SUITE_P(
                    {{40, korvelle::key("sustain_seg"), 1}, {90, korvelle::key("sustain_seg"), 3}},
                    0.2f}),
     [](const ::testing::TestParamInfo<HeldEvents>& info) { return std::string(info.param.name); });
+
+// A parameter set in a held run acts once, on the next run: a value the user sets after it stays.
+TEST(HeldRunSet, ActsOnceAndALaterValueStays) {
+    LilvHost host(korvelle::uri, {});
+    ASSERT_TRUE(host.ready());
+    ASSERT_EQ(host.restoreState(korvelle::shapeState()), LV2_STATE_SUCCESS);
+    host.run(runLength, {});
+    host.addPatchSetInt(10, korvelle::key("sustain_seg"), 1);
+    host.saveStateWhile(korvelle::key("nodes"), [&] { host.run(runLength, {}); });
+    host.run(runLength, {});
+    host.addPatchSetInt(20, korvelle::key("sustain_seg"), 3);
+    for (int i = 0; i < 4; ++i) host.run(runLength, {});
+    const std::string held = host.saveState().at(korvelle::key("sustain_seg")).second;
+    EXPECT_EQ(held, korvelle::integer(3));
+    EXPECT_EQ(host.allocations(), 0u);
+}
 
 }  // namespace

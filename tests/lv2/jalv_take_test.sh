@@ -10,6 +10,7 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 # shellcheck source=SCRIPTDIR/script_support.sh
 source "$(dirname "$0")/script_support.sh"
+enter_private_shm "$0" "$@"
 uri=https://morvane.example/lv2/miravent
 export LV2_PATH=$build/lv2
 for tool in Xvfb xdotool jalv.gtk3 jackd jack_simple_client jack_rec sox; do
@@ -19,8 +20,12 @@ done
 make_work_folder lv2take
 server="se-lv2-take-$$"
 export JACK_DEFAULT_SERVER=$server JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
-# GTK without a session bus or accessibility service, as on a CI machine.
+# GTK without a session bus or accessibility service, as on a CI machine, and with a home in the work
+# folder: its file chooser records every folder saved in recently-used.xbel there, not in the user's.
 export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache
+export XDG_DATA_HOME=$work/home/.local/share
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME"
 pids=()
 xvfb_pid="" jackd_pid=""
 # Processes of the test's own are ended politely, then for good (a GTK jalv with a dialog open stays).
@@ -29,7 +34,7 @@ cleanup() {
   set +e
   [ -n "${KEEP_JALV_OUTPUT:-}" ] && cp -r "$work"/. "$KEEP_JALV_OUTPUT"/ 2>/dev/null
   for pid in "${pids[@]}"; do stop "$pid" "a client" || status=1; done
-  stop "$jackd_pid" jackd || status=1
+  stop_jackd "$jackd_pid" || status=1
   stop "$xvfb_pid" Xvfb || status=1
   rm -rf "$work"
   exit "$status"
@@ -52,11 +57,8 @@ wait_for 10 test -s "$work/display" || fail "Xvfb did not start within 10 second
 DISPLAY=":$(head -n1 "$work/display")"
 export DISPLAY
 
-# No real-time scheduling: CI machines and containers seldom grant it; -t: clients on a busy machine get
-# ten seconds before jackd drops them; the server ends with the script, also when it is killed.
-setpriv --pdeathsig TERM -- jackd -r -t 10000 -n "$server" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
-jackd_pid=$!
-wait_for 10 jack_lsp -s "$server" || fail "jackd did not answer within 10 seconds: $(cat "$work/jackd.log")"
+# Its log among the .out files, which fail prints.
+start_jack_dummy_server "$work/jackd.out"
 
 # Starts the GTK jalv as client NAME (its generic UI: the plug-in has no UI of its own) with the options
 # given, in the work folder, where its save dialog opens; sets `window` to its window.

@@ -10,6 +10,7 @@ state_tool=$2
 sanitized=${3:-OFF}
 # shellcheck source=SCRIPTDIR/script_support.sh
 source "$(dirname "$0")/script_support.sh"
+enter_private_shm "$0" "$@"
 export LV2_PATH=$build/lv2
 make_work_folder lv2jalv
 server="se-lv2-test-$$"
@@ -19,7 +20,7 @@ cleanup() {
   local status=$?
   set +e
   [ -n "${KEEP_JALV_OUTPUT:-}" ] && cp "$work"/*.out "$KEEP_JALV_OUTPUT"/ 2>/dev/null
-  stop "$jackd_pid" jackd || status=1
+  stop_jackd "$jackd_pid" || status=1
   rm -rf "$work"
   exit "$status"
 }

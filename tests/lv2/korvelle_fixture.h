@@ -31,6 +31,13 @@ inline LilvHost::StateValues shapeState() {
             {key("modulated_seg"), {LV2_ATOM__Int, integer(1)}}};
 }
 
+// A stage setting of shapeState().
+inline int32_t shapeValue(const char* name) {
+    int32_t v = 0;
+    std::memcpy(&v, shapeState().at(key(name)).second.data(), sizeof v);
+    return v;
+}
+
 // The stage text and settings the plug-in holds now, as modhost --set values.
 inline std::vector<std::pair<std::string, std::string>> modhostTexts(LilvHost& host) {
     const LilvHost::StateValues state = host.saveState();

@@ -303,6 +303,15 @@ void LilvHost::addPatchSetInt(uint32_t frame, const std::string& key, int32_t va
     lv2_atom_forge_pop(&forge_, &object);
 }
 
+void LilvHost::addPatchSetAtom(uint32_t frame, const std::string& key, const std::string& type,
+                               const std::string& body) {
+    LV2_Atom_Forge_Frame object;
+    openPatchSet(frame, key, object);
+    lv2_atom_forge_atom(&forge_, static_cast<uint32_t>(body.size()), map(type.c_str()));
+    lv2_atom_forge_write(&forge_, body.data(), static_cast<uint32_t>(body.size()));
+    lv2_atom_forge_pop(&forge_, &object);
+}
+
 void LilvHost::addPatchGet(uint32_t frame) {
     openEvents();
     lv2_atom_forge_frame_time(&forge_, frame);

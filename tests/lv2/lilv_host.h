@@ -56,6 +56,8 @@ public:
     void addTempo(uint32_t frame, double beatsPerMinute);
     void addPatchSet(uint32_t frame, const std::string& key, const std::string& text, bool path);
     void addPatchSetInt(uint32_t frame, const std::string& key, int32_t value);
+    // A patch:Set whose value is an atom of any type (URI) with these body bytes.
+    void addPatchSetAtom(uint32_t frame, const std::string& key, const std::string& type, const std::string& body);
     void addMessage(uint32_t frame, uint32_t id, const std::string& data);
 
     // Runs `frames` samples with the given inputs (by symbol, `frames` samples each); outputs are

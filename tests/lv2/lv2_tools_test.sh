@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The bundles through the Debian LV2 tools: lv2_validate and sord_validate against the LV2 schemas, lv2info,
+# The bundles through the Debian LV2 tools: lv2_validate (sord_validate against the LV2 schemas), lv2info,
 # and lv2apply on WAV files against modhost render of the same inputs (every plug-in: all of their signal
 # ports are audio ports).
 # Usage: lv2_tools_test.sh CHECK BUILD_DIR [SANITIZED]   (CHECK: validate, info, apply)
@@ -24,15 +24,11 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 case $check in
   validate)
-    # The LV2 specifications only: other plug-ins' bundles in the same folder (the benchmark's peers)
-    # are not schemas, and some carry errors of their own.
-    schemas=$(dpkg -L lv2-dev | grep '^/usr/lib/lv2/.*\.ttl$')
+    # Against the LV2 specification's own schemas only, the list lv2_validate passes to sord_validate:
+    # the other bundles in the system's LV2 folder are no schemas, and their faults are not ours.
     for bundle in "$build"/lv2/*.lv2; do
       out=$(lv2_validate "$bundle"/*.ttl 2>&1) || fail "lv2_validate $bundle: $out"
       grep -q "Found 0 errors" <<<"$out" || fail "lv2_validate $bundle: $out"
-      # shellcheck disable=SC2086
-      out=$(sord_validate $schemas "$bundle"/*.ttl 2>&1) || fail "sord_validate $bundle: $out"
-      grep -q "Found 0 errors" <<<"$out" || fail "sord_validate $bundle: $out"
       echo "valid: $bundle"
     done
     ;;

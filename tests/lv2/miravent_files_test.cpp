@@ -4,27 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "miravent_fixture.h"
 #include "session.h"
 #include "temp_folder_test.h"
 
 namespace {
 
-const char* uri = "https://morvane.example/lv2/miravent";
-
-std::string key(const char* name) {
-    return std::string(uri) + "#" + name;
-}
-
-std::string fileBytes(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using miravent::key;
+using miravent::uri;
 
 class MiraventFiles : public TempFolderTest {
 protected:
@@ -254,6 +246,33 @@ TEST_F(MiraventFiles, WithoutAWorkerTheFileWaitsAndIsLogged) {
     host.run(64, {});
     host.deactivate();
     EXPECT_NE(host.logText().find("offers no worker"), std::string::npos) << host.logText();
+}
+
+// What a host that springs a trigger port back sends for one press of Save: 1, then 0 on a later run.
+// The press saves once, on the release; holding the button, or runs after it, save nothing more.
+TEST_F(MiraventFiles, OnePressOfSaveSavesOnce) {
+    const std::string path = folder_ + "/pressed.qvw";
+    LilvHost host(uri, {});
+    ASSERT_TRUE(host.ready());
+    renderPlugin(recording(), host);
+    host.addPatchSet(0, key("file_name"), path, true);
+    host.run(64, {});
+    host.runWorker();
+    const auto runs = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            host.run(64, {});
+            host.runWorker();
+        }
+    };
+    host.setControl("save", 1.0f);
+    runs(5);
+    EXPECT_FALSE(std::filesystem::exists(path)) << "nothing happens while the button is down";
+    host.setControl("save", 0.0f);
+    runs(1);
+    ASSERT_TRUE(std::filesystem::exists(path)) << host.logText();
+    std::filesystem::remove(path);
+    runs(5);
+    EXPECT_FALSE(std::filesystem::exists(path)) << "the press acted once";
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ perl -MCompress::Zlib -MMIME::Base64 -e 1 || { echo "FAIL: perl lacks Compress::
 
 # shellcheck source=SCRIPTDIR/script_support.sh
 source "$here/script_support.sh"
+enter_private_shm "$0" "$@"
 make_work_folder lv2qtractor
 server="se-lv2-qtractor-$$"
 export JACK_DEFAULT_SERVER=$server JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
@@ -39,9 +40,9 @@ cleanup() {
   set +e
   [ -n "${KEEP_QTRACTOR_OUTPUT:-}" ] && cp -r "$work"/. "$KEEP_QTRACTOR_OUTPUT"/ 2>/dev/null
   stop "$qtractor_pid" Qtractor || status=1
-  stop "$jackd_pid" jackd || status=1
+  stop_jackd "$jackd_pid" || status=1
   stop "$xvfb_pid" Xvfb || status=1
-  rm -rf "$work" "/dev/shm/jack-$(id -u)/$server"
+  rm -rf "$work"
   exit "$status"
 }
 trap cleanup EXIT

@@ -1,7 +1,36 @@
 # shellcheck shell=bash
 # Sourced by the LV2 test scripts: a work folder that a run killed before its cleanup (a ctest timeout
-# ends the script with SIGKILL, its EXIT trap unrun) does not leave for good, waits with a deadline, and
-# processes stopped within a bound. Each failure says what did not happen in time.
+# ends the script with SIGKILL, its EXIT trap unrun) does not leave for good, waits with a deadline,
+# processes stopped within a bound, and JACK servers in a /dev/shm of the script's own. Each failure says
+# what did not happen in time.
+
+# enter_private_shm SCRIPT ARGS...: for a script that starts a JACK server, called before anything else.
+# Runs SCRIPT again, as the same process, in a mount namespace of its own over an empty /dev/shm, where
+# JACK keeps its registry of servers (room for eight), its sockets and its semaphores. A server killed
+# there (by a ctest timeout, say) leaves no entry behind once the script's processes are gone, and the
+# machine's own servers, or those a killed server left, cannot fill the registry the test needs. Root
+# gets the namespace directly, other users through a user namespace of their own. Where neither can be
+# made, the script reports that it is skipped and why, and exits 77.
+enter_private_shm() {
+  [ "${SE_PRIVATE_SHM_PID:-}" = "$$" ] && return 0
+  local variant out why=""
+  local -a variants=()
+  [ "$(id -u)" -eq 0 ] && variants+=("--mount --propagation private")
+  variants+=("--user --map-root-user --mount --propagation private")
+  local shm="mount -t tmpfs -o nosuid,nodev,mode=1777 tmpfs /dev/shm"
+  for variant in "${variants[@]}"; do
+    # shellcheck disable=SC2086  # the variant's options are words
+    if out=$(unshare $variant -- sh -c "$shm" 2>&1); then
+      export SE_PRIVATE_SHM_PID=$$
+      # shellcheck disable=SC2086
+      exec unshare $variant -- sh -c "$shm && exec \"\$0\" \"\$@\"" "$@"
+    fi
+    why+="${why:+; }unshare $variant: ${out:-failed}"
+  done
+  echo "SKIP: no mount namespace with a /dev/shm of its own for the test's JACK server (it needs root or" \
+    "unprivileged user namespaces): $why"
+  exit 77
+}
 
 # make_work_folder NAME: sets `work` to a new folder ${TMPDIR:-/tmp}/NAME.PID.XXXXXX (PID: this script's),
 # after removing the folders of NAME whose script no longer runs.
@@ -43,19 +72,27 @@ ended() {
   wait "$1" 2>/dev/null || true
 }
 
-# stop PID NAME: ends a process the script started, politely and then for good, within about four
-# seconds; says so and returns false when it is still there.
+# stop PID NAME [SECONDS]: ends a process the script started, politely (SIGTERM) and, when it is still
+# there after SECONDS (2 unless given), for good (SIGKILL); says so and returns false when it is still
+# there two seconds later.
 stop() {
   [ -n "$1" ] || return 0
   kill "$1" 2>/dev/null || true
-  local tries
-  for tries in $(seq 40); do
+  local tries polite=$((${3:-2} * 10))
+  for tries in $(seq $((polite + 20))); do
     ended "$1" && return 0
-    if [ "$tries" = 20 ]; then kill -9 "$1" 2>/dev/null || true; fi
+    if [ "$tries" = "$polite" ]; then kill -9 "$1" 2>/dev/null || true; fi
     sleep 0.1
   done
   echo "FAIL: $2 (pid $1) did not end" >&2
   return 1
+}
+
+# stop_jackd PID: ends the script's JACK server with SIGTERM and waits for it to close its clients and
+# leave the registry; a busy machine may take seconds. SIGKILL only after half a minute, and then in
+# the script's own /dev/shm.
+stop_jackd() {
+  stop "$1" jackd 30
 }
 
 # Removes the lock files and sockets of X displays whose server is gone: the process a lock names no
@@ -76,8 +113,10 @@ remove_stale_x_locks() {
 
 # start_jack_dummy_server LOG: starts jackd with the dummy driver under the server name in
 # JACK_DEFAULT_SERVER (the test's own), its output in LOG, and sets jackd_pid, by which the caller stops
-# it; returns once the server answers, else calls the caller's fail.
+# it (stop_jackd); returns once the server answers, else calls the caller's fail. The script has entered
+# its private /dev/shm (enter_private_shm) first.
 start_jack_dummy_server() {
+  [ "${SE_PRIVATE_SHM_PID:-}" = "$$" ] || fail "jackd would start in the machine's /dev/shm (enter_private_shm first)"
   # No real-time scheduling: CI machines and containers seldom grant it. Without it a client on a busy
   # machine misses the default half-second deadline now and then, and jackd drops it (Ardour then
   # crashed); -t gives clients ten seconds. The server ends with the script, also when a ctest timeout

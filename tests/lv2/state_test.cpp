@@ -198,4 +198,23 @@ TEST_F(Lv2State, OddRunsAndUnconnectedPortsAreLogged) {
     EXPECT_EQ(host.allocations(), 0u);
 }
 
+// A text parameter takes up to 16384 bytes: one of exactly that size is kept, a byte more is refused and
+// logged, and the value before stays.
+TEST_F(Lv2State, TextOfExactlyTheRoomIsKept) {
+    LilvHost host(korvelle::uri, {});
+    ASSERT_TRUE(host.ready());
+    const std::string full(16384, 'a');
+    host.addPatchSet(0, korvelle::key("file_name"), full, false);
+    host.run(64, {});
+    host.runWorker();
+    EXPECT_EQ(host.saveState().at(korvelle::key("file_name")).second, full + '\0');
+    host.addPatchSet(0, korvelle::key("file_name"), full + "b", false);
+    host.run(64, {});
+    host.deactivate();
+    EXPECT_EQ(host.saveState().at(korvelle::key("file_name")).second, full + '\0');
+    EXPECT_NE(host.logText().find("a text parameter longer than 16384 bytes was ignored"), std::string::npos)
+        << host.logText().substr(0, 2000);
+    EXPECT_EQ(host.allocations(), 0u);
+}
+
 }  // namespace

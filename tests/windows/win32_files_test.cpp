@@ -5,6 +5,7 @@
 #include "files.h"
 #include "replace_file.h"
 #include "win32_test_folder.h"
+#include "write_in_place.h"
 
 namespace {
 
@@ -100,6 +101,21 @@ TEST(Win32Files, AReplacementTakesThePlaceOfTheFileOnlyWhenWrittenWhole) {
         EXPECT_EQ(error.systemCode, static_cast<uint32_t>(ERROR_ACCESS_DENIED));
     }
     EXPECT_EQ(readWholeFile(readOnlyFixture("locked.qv8")), "kept");
+}
+
+// Written in place (where a folder takes no new file), the new bytes go over the old ones and the file
+// is cut to their length or grown to it; a missing file is made.
+TEST(Win32Files, AWriteInPlaceOverwritesTheFileAndCutsItToLength) {
+    Win32TestFolder folder;
+    const std::string path = folder.file("take.qvw");
+    writeWholeFile(path, "a longer previous file");
+    EXPECT_EQ(platform::writeInPlace(files, path.c_str(), "new", 3).kind, Kind::none);
+    EXPECT_EQ(readWholeFile(path), "new");
+    EXPECT_EQ(platform::writeInPlace(files, path.c_str(), "longer new bytes", 16).kind, Kind::none);
+    EXPECT_EQ(readWholeFile(path), "longer new bytes");
+    const std::string fresh = folder.file("fresh.qvw");
+    EXPECT_EQ(platform::writeInPlace(files, fresh.c_str(), "made", 4).kind, Kind::none);
+    EXPECT_EQ(readWholeFile(fresh), "made");
 }
 
 TEST(Win32Files, AReplacementThroughALinkReplacesTheFileItLeadsTo) {

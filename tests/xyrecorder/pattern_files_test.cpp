@@ -187,6 +187,34 @@ TEST_F(PatternFiles, ASaveRightAfterAReleaseOrALoadWritesTheTakeTheModuleHolds) 
     EXPECT_EQ(r.module().recordedLength, 8);
 }
 
+// The "save" a save dialog sends back may land on the sample of a release or a load, before the engine
+// has seen it: it writes the take the module holds, as the Save button does, and leaves the length to
+// the engine's own step.
+TEST_F(PatternFiles, ASaveMessageRightAfterAReleaseOrALoadWritesTheTakeTheModuleHolds) {
+    const std::vector<uint8_t> take = floatBytes({120, 0, 0, -0.0f, 442, -442, 884, -884, 1326, -1326});
+    const std::vector<uint8_t> loaded = floatBytes({60, 0, 1, 2, 3, 4, 5, 6});
+    writeBytes(folder.file("loaded.qvw"), loaded);
+    struct Case {
+        const char* what;
+        std::function<void()> before;
+        const std::vector<uint8_t>& expected;
+    };
+    const Case cases[] = {{"Record released", [&] { recordPointsAndRelease(4, record); }, take},
+                          {"Play released", [&] { recordPointsAndRelease(4, play); }, take},
+                          {"a file loaded", [&] { chooseFile(folder.file("loaded.qvw")); }, loaded}};
+    for (const Case& c : cases) {
+        c.before();
+        const std::string path = folder.file("message.qvw");
+        guiSave(r, path);
+        EXPECT_EQ(readBytes(path), c.expected) << c.what;
+        r.run(1);
+        EXPECT_EQ(4 * r.module().recordedLength + 8, static_cast<int32_t>(c.expected.size())) << c.what;
+        r.press(play);  // back to Idle for the next case, if playing
+        if (r.module().mode != Mode::Idle) r.press(play);
+        r.run(100);
+    }
+}
+
 TEST_F(PatternFiles, ALoadedFilePlaysFromStartAdjToEndAdj) {
     writeBytes(folder.file("three.qvw"), floatBytes({60, 0, 0, 0, 441, -441, 882, -882}));
     r.host.tempo = 60.0;
@@ -478,6 +506,7 @@ TEST_F(PatternFiles, AFailedSaveReportsItsErrorAndKeepsThePreviousFile) {
         Step step;
         platform::FileError error;
         Message message;
+        bool inPlace = false;  // in a folder that takes no new file; the step fails once
     };
     const std::string path = folder.file("previous.qvw");
     const Case cases[] = {
@@ -491,13 +520,16 @@ TEST_F(PatternFiles, AFailedSaveReportsItsErrorAndKeepsThePreviousFile) {
         {Step::close, {Kind::other, 122}, errorMessage("122")},
         {Step::commit, {Kind::other, 18}, errorMessage("18")},
         {Step::write, {Kind::other, 4294967295u}, errorMessage("")},  // no room for its ten digits
+        {Step::length, {Kind::other, 27}, errorMessage("27"), true},  // beyond the file-size limit
+        {Step::write, {Kind::other, 5}, errorMessage("5"), true},
+        {Step::flush, {Kind::other, 5}, errorMessage("5"), true},
     };
     recordPoints(3);
     const std::vector<float> recorded(r.module().pattern.get(), r.module().pattern.get() + 8);
     const std::vector<uint8_t> previous = floatBytes({100, 0, 7, 7});
     for (const Case& c : cases) {
         writeBytes(path, previous);
-        FailingFiles files(c.step, c.error);
+        FailingFiles files(c.step, c.error, c.inPlace, c.inPlace ? 1 : -1);
         r.module().useFiles(files);
         r.host.clearCalls();
         guiSave(r, path);

@@ -1,6 +1,8 @@
 // The POSIX file calls: the replacement that saves a file whole or not at all, and the error cases.
 #include <errno.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -217,6 +219,65 @@ TEST(PlatformFiles, AReplacementTheFolderRefusesIsWrittenInPlace) {
     EXPECT_EQ(readBytes(path), (std::vector<uint8_t>{7, 8}));
 }
 
+// Written in place, a save never empties the file before the new bytes are safely in it: the room is
+// taken first, and a write, a cut to length or a flush that fails puts the previous bytes back.
+TEST(PlatformFiles, AFailedWriteInPlaceLeavesThePreviousFile) {
+    using Step = FailingFiles::Step;
+    const std::vector<uint8_t> shortFile{1, 2, 3, 4, 5, 6, 7};
+    const std::vector<uint8_t> longFile(4096, 0xA5);
+    struct Case {
+        const char* what;
+        Step step;
+        int times;
+        const std::vector<uint8_t>& previous;
+        const std::vector<uint8_t>& saved;
+    };
+    const Case cases[] = {
+        {"no room for a longer file", Step::length, -1, shortFile, longFile},
+        {"a longer write fails half way", Step::write, 1, shortFile, longFile},
+        {"a shorter write fails half way", Step::write, 1, longFile, shortFile},
+        {"the cut to a shorter length fails", Step::length, 1, longFile, shortFile},
+        {"the flush fails", Step::flush, 1, shortFile, longFile},
+    };
+    for (const Case& c : cases) {
+        TemporaryFolder folder;
+        const std::string path = folder.file("take.qvw");
+        writeBytes(path, c.previous);
+        FailingFiles failing(c.step, {Kind::other, EIO}, true, c.times);
+        EXPECT_EQ(replaceWith(failing, path, c.saved).systemCode, static_cast<uint32_t>(EIO)) << c.what;
+        EXPECT_EQ(readBytes(path), c.previous) << c.what;
+        EXPECT_EQ(folder.contents(), std::vector<std::string>{"take.qvw"}) << c.what;
+        // Without the failure the same save is made in place, cut to its length.
+        FailingFiles refusing(Step::none, {}, true);
+        EXPECT_EQ(replaceWith(refusing, path, c.saved).kind, Kind::none) << c.what;
+        EXPECT_EQ(readBytes(path), c.saved) << c.what;
+    }
+}
+
+// The same under a real file-size limit (a child process with RLIMIT_FSIZE below the new length and
+// SIGXFSZ ignored): the save fails with EFBIG and the file keeps its previous bytes.
+TEST(PlatformFiles, AWriteInPlaceBeyondTheFileSizeLimitKeepsThePreviousFile) {
+    TemporaryFolder folder;
+    const std::string path = folder.file("take.qvw");
+    const std::vector<uint8_t> previous{1, 2, 3, 4, 5, 6, 7};
+    writeBytes(path, previous);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit {1000, 1000};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
+        FailingFiles refusing(FailingFiles::Step::none, {}, true);
+        const platform::FileError error = replaceWith(refusing, path, std::vector<uint8_t>(4096, 0xA5));
+        ::_exit(error.systemCode == static_cast<uint32_t>(EFBIG) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save did not fail with EFBIG";
+    EXPECT_EQ(readBytes(path), previous);
+}
+
 // The temporary name does not grow with the target's, so a name as long as the system takes is saved.
 TEST(PlatformFiles, TemporaryNamesHaveOneRecognisableLengthWhateverTheTarget) {
     TemporaryFolder folder;
@@ -280,6 +341,28 @@ TEST(PlatformFiles, TheNextSaveRemovesWhatAKilledSaveOfItsTargetLeft) {
     // Its own next save clears the other target's.
     ASSERT_EQ(replaceWith(files(), other, {3}).kind, Kind::none);
     EXPECT_EQ(folder.contents(), (std::vector<std::string>{"other.qvw", "take.qvw"}));
+}
+
+// Two saves of one file at once: the second one's clean-up of stale temporary files leaves the first
+// one's (it still holds its lock), so both saves land, the later commit last.
+TEST(PlatformFiles, TwoSavesOfOneFileAtOnceKeepEachOthersTemporaryFile) {
+    TemporaryFolder folder;
+    const std::string path = folder.file("take.qvw");
+    writeBytes(path, {1});
+    platform::Replacement first;
+    const platform::FileHandle open = files().createReplacement(path.c_str(), first);
+    ASSERT_TRUE(open.valid());
+    const uint8_t byte = 7;
+    uint32_t done = 0;
+    ASSERT_TRUE(files().write(open, &byte, 1, done));
+
+    ASSERT_EQ(replaceWith(files(), path, {2}).kind, Kind::none);
+    EXPECT_TRUE(std::filesystem::exists(first.temporary)) << "the running save's file was removed";
+    EXPECT_EQ(readBytes(path), std::vector<uint8_t>{2});
+    ASSERT_TRUE(files().close(open));
+    ASSERT_TRUE(files().commitReplacement(first));
+    EXPECT_EQ(readBytes(path), std::vector<uint8_t>{7});
+    EXPECT_EQ(folder.contents(), std::vector<std::string>{"take.qvw"});
 }
 
 // In a sticky folder writable by everyone, a link planted by another user is not followed (the kernel's

@@ -323,6 +323,45 @@ TEST(RecorderEngine, AButtonReleasedBeforeTheFirstBlockAnnouncesTheOutputsConsta
     }
 }
 
+// An empty File Name clears the pattern and asks for the stop of a playback; a button released on the
+// same sample that starts playback again must start it afresh, announced changing, from the cleared
+// buffer. Before, the engine took the clear's stop for a playback still running and went on along the
+// old ramp with X Out and Y Out announced constant.
+TEST(RecorderEngine, PlaybackStartedOnTheSampleOfAClearIsAnnouncedAndPlaysTheClearedBuffer) {
+    struct Case {
+        const char* what;
+        std::vector<Pin> presses;
+        bool startOnMove;
+    };
+    const Case cases[] = {{"Play", {play}, false},
+                          {"Record, then Play", {record, play}, false},
+                          {"Record arming, then Play", {record, play}, true}};
+    for (const Case& c : cases) {
+        RecorderHost r;
+        settle(r);
+        r.set(startRecOnMove, c.startOnMove);
+        loadPoints(r, threePoints());
+        r.run(1000);  // played to its end and announced constant
+        ASSERT_EQ(r.module().lastMode, Mode::Idle) << c.what;
+        r.host.clearCalls();
+        const int64_t at = r.host.clock;
+        r.setText(fileName, "");
+        for (Pin button : c.presses) r.press(button);
+        const Frames f = r.run(300);
+        std::vector<std::tuple<int32_t, intptr_t, intptr_t>> announced;  // pin, state, time from the events
+        for (const FakeHost::Call& call : r.calls(SE_HOST_ANNOUNCE_OUTPUT))
+            announced.push_back({call.index, call.value, call.pointer - static_cast<intptr_t>(at)});
+        EXPECT_EQ(announced, (std::vector<std::tuple<int32_t, intptr_t, intptr_t>>{
+                                 {recPosition, 1, 0}, {xOutPosition, 2, 0}, {yOutPosition, 2, 0}}))
+            << c.what;
+        for (size_t i = 0; i < f.x.size(); ++i) {
+            ASSERT_EQ(bitsOf(f.x[i]), bitsOf(0.0f)) << c.what << " sample " << i;
+            ASSERT_EQ(bitsOf(f.y[i]), bitsOf(0.0f)) << c.what << " sample " << i;
+            ASSERT_EQ(f.rec[i], 0.5f) << c.what << " sample " << i;
+        }
+    }
+}
+
 TEST(RecorderEngine, SuspensionWaitsForTheStopStep) {
     // One-sample blocks: every stop lands on the last sample of a block.
     RecorderHost r;

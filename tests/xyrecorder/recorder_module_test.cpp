@@ -1,11 +1,13 @@
 // Miravent's description, pin table, speed table, activation, pin reactions and routine choice.
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
 #include "recorder_fixture.h"
+#include "speed_table.h"
 
 extern "C" int32_t getModuleProperties(int32_t index, SEModuleInfo* info);
 
@@ -130,6 +132,22 @@ TEST(RecorderSpeedTable, EveryEntryIsAPowerOfTheSquareRootOfTwo) {
         r.set(speed, static_cast<float>(k) * 0.0390625f);
         const auto expected = static_cast<float>(std::exp2((k * 10.0 / 256.0 - 5.0) / 2.0));
         ASSERT_EQ(bitsOf(r.module().speedFactor), bitsOf(expected)) << "entry " << k;
+    }
+}
+
+// A host that loads the library under another rounding mode gets the same table, and keeps its mode.
+TEST(RecorderSpeedTable, TheFillRoundsToNearestUnderAnyRoundingMode) {
+    for (const int mode : {FE_TOWARDZERO, FE_DOWNWARD, FE_UPWARD}) {
+        float values[speed_table::entryCount];
+        ASSERT_EQ(std::fesetround(mode), 0);
+        speed_table::computeEntries(values);
+        const int after = std::fegetround();
+        std::fesetround(FE_TONEAREST);
+        EXPECT_EQ(after, mode);
+        for (int k = 0; k < speed_table::entryCount; ++k) {
+            const auto expected = static_cast<float>(std::exp2((k * 10.0 / 256.0 - 5.0) / 2.0));
+            ASSERT_EQ(bitsOf(values[k]), bitsOf(expected)) << "mode " << mode << " entry " << k;
+        }
     }
 }
 

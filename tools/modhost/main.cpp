@@ -13,6 +13,7 @@
 #include "errors.h"
 #include "help_text.h"
 #include "se_abi.h"
+#include "wide_text.h"
 
 namespace {
 
@@ -74,7 +75,14 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
 #endif
     try {
+#if defined(_WIN32)
+        // The UTF-16 command line: argv holds it in the ANSI code page, which changes the names it lacks.
+        (void)argc;
+        (void)argv;
+        return checkStandardOutput(dispatch(wideCommandLineArguments()));
+#else
         return checkStandardOutput(dispatch(std::vector<std::string>(argv + 1, argv + argc)));
+#endif
     } catch (const UsageError& error) {
         std::cerr << "modhost: " << error.what() << '\n';
         return exitUsage;

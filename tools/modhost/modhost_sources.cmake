@@ -13,6 +13,7 @@ set(modhost_shared_core_sources
   core/folder_checks.cpp
   core/output_watch.cpp
   core/wav_limits.cpp
+  core/wav_chunks.cpp
   core/host_instance.cpp
   core/host_answers.cpp)
 
@@ -33,6 +34,7 @@ set(modhost_gui_sources
   gui/gui_options.cpp
   gui/gui_script.cpp
   gui/gui_host.cpp
+  gui/gui_history.cpp
   gui/gui_render.cpp
   gui/gui_command.cpp
   gui/gui_help_text.cpp
@@ -45,6 +47,7 @@ set(modhost_gui_sources
 # is each build's own).
 set(modhost_validate_sources
   validate/system_call_counter.cpp
+  validate/stack_depth.cpp
   validate/validate_options.cpp
   validate/check_name_match.cpp
   validate/validate_in_process.cpp

@@ -10,6 +10,7 @@ add_executable(modhost
   windows_commands.cpp
   ${modhost_shared_core_sources}
   core/library_win32.cpp
+  core/wide_text_win32.cpp
   core/output_file_win32.cpp
   core/audio_file_wav.cpp
   core/audio_format_wav.cpp
@@ -31,4 +32,4 @@ target_include_directories(modhost PRIVATE ${CMAKE_SOURCE_DIR}/host ${CMAKE_CURR
   ${CMAKE_CURRENT_SOURCE_DIR}/core ${CMAKE_CURRENT_SOURCE_DIR}/info ${CMAKE_CURRENT_SOURCE_DIR}/render
   ${CMAKE_CURRENT_SOURCE_DIR}/gui ${CMAKE_CURRENT_SOURCE_DIR}/validate ${CMAKE_CURRENT_SOURCE_DIR}/plot
   ${CMAKE_CURRENT_SOURCE_DIR}/list)
-target_link_libraries(modhost PRIVATE gdi32)
+target_link_libraries(modhost PRIVATE gdi32 shell32)

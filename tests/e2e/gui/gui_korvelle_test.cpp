@@ -201,3 +201,49 @@ TEST_F(KorvelleGuiTest, HostPinChangesReachBothObjects) {
 }
 
 }  // namespace
+
+namespace {
+
+// Undo and redo in a script: each gesture that changed the shape is a step, the host's pin lines one
+// step together, the view none; a step restores the pins as the host restores them, so the texts (and
+// the EnvParams the audio object gets) are those the shape had.
+TEST_F(KorvelleGuiTest, UndoAndRedoStepThroughTheShapes) {
+    const std::string printShape = "print End Seg\nprint nodes\nprint EnvParams\n";
+    const std::string nodeDrag = "down 84 80 left\nmove 101 52 left\nup 101 52\n";
+    const std::string stagesUp = "down 60 190 left\nmove 60 186 left\nup 60 186\n";  // STAGES 3 to 4
+    const std::string zoom = "down 300 100 left+shift\nmove 320 100 left+shift\nup 320 100\n";
+    writeScript(std::string(adsrScript) + printShape + nodeDrag + printShape);
+    const ModhostResult reference = gui({});
+    ASSERT_EQ(reference.status, 0) << reference.err;
+    size_t third = 0;
+    for (int line = 0; line < 3; ++line) third = reference.out.find('\n', third) + 1;
+    const std::string adsr = reference.out.substr(0, third);
+    const std::string dragged = reference.out.substr(third);
+    ASSERT_NE(adsr, dragged);
+
+    writeScript(std::string(adsrScript) + nodeDrag + stagesUp + zoom + printShape + "print Horiz Zoom\n" +
+                "undo\n" + printShape + "print Horiz Zoom\nundo\n" + printShape + "redo\n" + printShape +
+                "undo\n" + nodeDrag + "redo\n" + printShape + "undo\nundo\nundo\nundo\nprint End Seg\n");
+    const ModhostResult result = gui({"--trace", "trace.txt"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::vector<std::string> printed;
+    for (size_t at = 0; at < result.out.size();) {
+        const size_t end = result.out.find('\n', at);
+        printed.push_back(result.out.substr(at, end + 1 - at));
+        at = end + 1;
+    }
+    ASSERT_EQ(printed.size(), 18u) << result.out;
+    const auto shape = [&printed](size_t from) { return printed[from] + printed[from + 1] + printed[from + 2]; };
+    EXPECT_EQ(printed[0], "End Seg=3\n") << "the STAGES step";
+    EXPECT_NE(printed[3], "Horiz Zoom=1\n") << "the zoom took";
+    EXPECT_EQ(shape(4), dragged) << "the first undo takes back the STAGES step, not the zoom";
+    EXPECT_EQ(printed[7], printed[3]) << "the view is not a step";
+    EXPECT_EQ(shape(8), adsr) << "the second undo gives back the host's shape";
+    EXPECT_EQ(shape(11), dragged) << "redo";
+    EXPECT_EQ(shape(14), dragged) << "a gesture after an undo leaves nothing to redo";
+    EXPECT_EQ(printed[17], "End Seg=7\n") << "undo stops at the editor's opening shape";
+    // The audio object heard the restored EnvParams as a pin change.
+    EXPECT_THAT(lines("trace.txt"), Contains(HasSubstr("gui Undo")));
+}
+
+}  // namespace

@@ -265,6 +265,45 @@ TEST_F(WindowTest, TheRKeyWritesATakeOfTheCurrentShape) {
         << "the gate rose and the envelope reached most of node 4's level";
 }
 
+// Ctrl+Z after two drags gives back the first shape, and the audio object plays it (the r key's take);
+// Ctrl+Y and Ctrl+Shift+Z redo, as the script's lines do.
+TEST_F(WindowTest, CtrlZUndoesADragAndTheTakePlaysTheShapeBefore) {
+    const auto child =
+        open({"--size", "400x200", "--take", "key.wav", "--take-hold", "0.5", "--take-release", "0.5"});
+    const std::vector<Step> secondDrag = {{Step::press, 131, 101}, {Step::move, 200, 60}, {Step::release, 200, 60}};
+    const auto keys = [this](bool shift, const char* key) {
+        std::vector<Step> steps = {{Step::keyDown, 0, 0, Button1, "Control_L"}};
+        if (shift) steps.push_back({Step::keyDown, 0, 0, Button1, "Shift_L"});
+        steps.push_back({Step::keyDown, 0, 0, Button1, key});
+        steps.push_back({Step::keyUp, 0, 0, Button1, key});
+        if (shift) steps.push_back({Step::keyUp, 0, 0, Button1, "Shift_L"});
+        steps.push_back({Step::keyUp, 0, 0, Button1, "Control_L"});
+        perform(steps);
+    };
+    perform(node4Drag);
+    perform({node4Release});
+    perform(secondDrag);
+    keys(false, "z");
+    std::string answers = ask(*child, "print nodes\n", 1);
+    client_->key("r", true);
+    client_->key("r", false);
+    keys(false, "y");
+    answers += ask(*child, "print nodes\nundo\n", 1);
+    keys(true, "z");
+    answers += ask(*child, "print nodes\n", 1);
+    child->send("close\n");
+    ASSERT_EQ(child->wait(), 0) << child->errors();
+
+    const std::string first = scripted(script(node4Drag) + script({node4Release}) + "print nodes\n" +
+                                       "take scripted.wav\n",
+                                       {"--size", "400x200", "--take-hold", "0.5", "--take-release", "0.5"});
+    const std::string second = scripted(script(node4Drag) + script({node4Release}) + script(secondDrag) +
+                                        "print nodes\n");
+    ASSERT_NE(first, second);
+    EXPECT_EQ(answers, first + second + second);
+    EXPECT_EQ(wav("key.wav").channels, wav("scripted.wav").channels);
+}
+
 // Closing the window in the middle of a drag ends the session normally; the shape the drag made had
 // already gone to the pins, as the trace shows.
 TEST_F(WindowTest, ClosingTheWindowDuringADragKeepsTheShape) {
@@ -310,7 +349,7 @@ TEST_F(WindowTest, TheConsoleReportsABadLineAndGoesOn) {
     ASSERT_EQ(child->wait(), 0) << child->errors();
     EXPECT_EQ(child->errors(),
               "modhost: console line 2: unknown event 'bogus' (down, move, up, pin, paint, render, print, "
-              "dialog, take, close)\n"
+              "dialog, take, undo, redo, close)\n"
               "modhost: console line 3: 'render' needs -o OUT.wav\n"
               "modhost: console line 4: y 'x' is not a pixel coordinate\n");
 }

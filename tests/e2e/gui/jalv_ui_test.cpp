@@ -1,7 +1,8 @@
 // Korvelle's UI in jalv, the reference LV2 host, as a person uses it: jalv's GTK window embeds the X11 UI,
 // under Xvfb with a JACK server of the test's own (dummy driver). The real pointer drags node 4, the
 // plug-in receives the shape the editor sends, jalv saves the state through its own Save dialog, and a
-// fresh jalv restores it: the UI shows the dragged shape, pixel for pixel as modhost paints it.
+// fresh jalv restores it: the UI shows the dragged shape, pixel for pixel as modhost paints it. The JACK
+// server and its clients run over a /dev/shm of the test's own; without one the test is skipped.
 #include <cairo.h>
 #include <fcntl.h>
 #include <gmock/gmock.h>
@@ -20,6 +21,7 @@
 #include "modhost_fixture.h"
 #include "picture_difference.h"
 #include "png_pictures.h"
+#include "private_shm.h"
 #include "x_test_client.h"
 #include "xvfb_server.h"
 // X's headers define None and Bool as macros, so they come after the test framework's.
@@ -54,18 +56,26 @@ public:
     }
     ~Program() { stop(); }
     bool running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+    // Ends the program politely (SIGTERM), for good (SIGKILL) when it is still there after `polite`.
     void stop() {
         if (pid_ <= 0) return;
         kill(pid_, SIGTERM);
-        for (int i = 0; i < 300 && waitpid(pid_, nullptr, WNOHANG) == 0; ++i)
+        const auto until = Clock::now() + polite_;
+        bool ended = false;
+        while (!(ended = waitpid(pid_, nullptr, WNOHANG) != 0) && Clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
+        // (Once reaped, the number may be another process's.)
+        if (!ended) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
         pid_ = -1;
     }
+    void politeFor(std::chrono::seconds polite) { polite_ = polite; }
 
 private:
     pid_t pid_ = -1;
+    std::chrono::milliseconds polite_{3000};
 };
 
 std::string slurp(const std::string& path) {
@@ -93,7 +103,14 @@ protected:
         // end does not start with them preloaded; the release build runs this test.
         GTEST_SKIP() << "jalv.gtk3 cannot load sanitizer-built plug-ins; run in the release build";
 #endif
+        // First, while the test has one thread (a user namespace needs that).
+        const std::string why = enterPrivateShm();
+        if (!why.empty())
+            GTEST_SKIP() << "no mount namespace with a /dev/shm of its own for the test's JACK server (it needs "
+                            "root or unprivileged user namespaces): "
+                         << why;
         ModhostTest::SetUp();
+        std::filesystem::create_directories(path("home/.local/share"));
         server_ = std::make_unique<XvfbServer>();
         ASSERT_FALSE(server_->display().empty()) << server_->why();
         client_ = std::make_unique<XTestClient>(server_->display());
@@ -105,20 +122,41 @@ protected:
             std::make_unique<Program>(std::vector<std::string>{"jackd", "-r", "-t", "10000", "-n", jackName_,
                                                                "-d", "dummy", "-r", "44100", "-p", "256"},
                                       jackEnvironment(), path("jackd.log"));
+        // jackd gets the time it needs to close its clients and leave the registry.
+        jack_->politeFor(std::chrono::seconds(30));
+        // Each query bounded too: a client can wait long for a server that does not answer.
         ASSERT_TRUE(waitFor([this] {
-            return std::system(("jack_lsp -s " + jackName_ + " >/dev/null 2>&1").c_str()) == 0;
+            return std::system(("timeout 5 jack_lsp -s " + jackName_ + " >/dev/null 2>&1").c_str()) == 0;
         })) << slurp(path("jackd.log"));
     }
     void TearDown() override {
         jack_.reset();
+        if (!saved_.empty()) std::filesystem::remove_all(saved_);
         if (server_ != nullptr) ModhostTest::TearDown();
     }
 
+    // The folder jalv's Save dialog is to make, its name typed there key by key: lower-case letters,
+    // digits and slashes only (the test's folder has others). Removed when the test ends, however it ends.
+    std::string savedState() {
+        saved_ = "/tmp/seuistate" + std::to_string(getpid());
+        std::filesystem::remove_all(saved_);
+        return saved_;
+    }
+
+    // Also a home in the test's folder: GTK's file chooser records every folder saved in
+    // recently-used.xbel there, not in the user's.
     std::vector<std::pair<std::string, std::string>> jackEnvironment() const {
         std::vector<std::pair<std::string, std::string>> environment = {
-            {"JACK_DEFAULT_SERVER", jackName_}, {"JACK_NO_AUDIO_RESERVATION", "1"},
-            {"JACK_NO_START_SERVER", "1"},      {"DISPLAY", server_->display()},
-            {"LV2_PATH", LV2_BUNDLES},          {"NO_AT_BRIDGE", "1"}};
+            {"JACK_DEFAULT_SERVER", jackName_},
+            {"JACK_NO_AUDIO_RESERVATION", "1"},
+            {"JACK_NO_START_SERVER", "1"},
+            {"DISPLAY", server_->display()},
+            {"LV2_PATH", LV2_BUNDLES},
+            {"NO_AT_BRIDGE", "1"},
+            {"HOME", path("home")},
+            {"XDG_CONFIG_HOME", path("home/.config")},
+            {"XDG_CACHE_HOME", path("home/.cache")},
+            {"XDG_DATA_HOME", path("home/.local/share")}};
         return environment;
     }
 
@@ -167,10 +205,36 @@ protected:
         return result.out;
     }
 
+    // The window's size as xwininfo, the X tool users have, reads it.
+    std::pair<int, int> xwininfoSize(unsigned long window) const {
+        const std::string command =
+            "xwininfo -display " + server_->display() + " -id " + std::to_string(window) + " 2>&1";
+        std::string text;
+        if (FILE* pipe = popen(command.c_str(), "r")) {
+            char buffer[256];
+            while (fgets(buffer, sizeof buffer, pipe) != nullptr) text += buffer;
+            pclose(pipe);
+        }
+        const auto number = [&text](const std::string& label) {
+            const size_t at = text.find(label);
+            return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + label.size());
+        };
+        return {number("Width: "), number("Height: ")};
+    }
+
+    // twm, the plainest window manager, with the server's built-in font (no fonts are installed).
+    std::unique_ptr<Program> windowManager() {
+        std::ofstream(path("twmrc")) << "RandomPlacement\nNoIconManagers\nTitleFont \"fixed\"\n"
+                                        "ResizeFont \"fixed\"\nMenuFont \"fixed\"\nIconFont \"fixed\"\n";
+        return std::make_unique<Program>(std::vector<std::string>{"twm", "-f", path("twmrc")},
+                                         jackEnvironment(), path("twm.log"));
+    }
+
     std::unique_ptr<XvfbServer> server_;
     std::unique_ptr<XTestClient> client_;
     std::string jackName_;
     std::unique_ptr<Program> jack_;
+    std::string saved_;
 };
 
 TEST_F(JalvUiTest, ADragInJalvReachesThePluginAndASavedSessionReopensWithItsShape) {
@@ -207,8 +271,7 @@ TEST_F(JalvUiTest, ADragInJalvReachesThePluginAndASavedSessionReopensWithItsShap
     })) << nodes;
 
     // jalv's own Save (Ctrl+S) asks for a folder in its dialog; the name typed there is a new folder.
-    const std::string saved = "/tmp/seuistate" + std::to_string(getpid());
-    std::filesystem::remove_all(saved);
+    const std::string saved = savedState();
     const unsigned long jalvWindow = client_->findWindow("Korvelle");
     ASSERT_NE(jalvWindow, 0u);
     client_->focus(jalvWindow);
@@ -239,7 +302,36 @@ TEST_F(JalvUiTest, ADragInJalvReachesThePluginAndASavedSessionReopensWithItsShap
     ASSERT_NE(reopened, 0u) << slurp(path("jalv2.log"));
     EXPECT_TRUE(shows(reopened, "dragged.png")) << "the restored session does not show the dragged shape";
     second.reset();
-    std::filesystem::remove_all(saved);
+}
+
+}  // namespace
+
+namespace {
+
+// jalv.gtk3 opens the editor at its full size (the 400 x 200 panel and the button strip), with and without
+// a window manager, and the panel follows when the user makes jalv's window larger.
+TEST_F(JalvUiTest, TheEditorOpensAtItsFullSizeAndFollowsJalvsWindow) {
+    scripted("paint full.png\n", "400x200");
+    scripted("paint wide.png\n", "600x300");
+    for (const bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "under twm" : "without a window manager");
+        std::unique_ptr<Program> manager = managed ? windowManager() : nullptr;
+        auto host = jalv({}, "jalv.log");
+        const unsigned long window = editorWindow();
+        ASSERT_NE(window, 0u) << slurp(path("jalv.log"));
+        settled(window);
+        EXPECT_EQ(xwininfoSize(window), std::make_pair(400, 200 + buttonStrip));
+        EXPECT_TRUE(shows(window, "full.png"));
+        const unsigned long top = client_->findNamed("Korvelle");
+        ASSERT_NE(top, 0u);
+        const XTestClient::Geometry outer = client_->geometry(top);
+        client_->resize(top, outer.width + 200, outer.height + 100);
+        EXPECT_TRUE(waitFor([&] { return xwininfoSize(window) == std::make_pair(600, 300 + buttonStrip); }))
+            << xwininfoSize(window).first << " x " << xwininfoSize(window).second;
+        EXPECT_TRUE(shows(window, "wide.png")) << "the panel did not follow the window";
+        host.reset();
+        manager.reset();
+    }
 }
 
 }  // namespace

@@ -14,7 +14,10 @@
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
 
+#include <signal.h>
+
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -36,6 +39,7 @@ using ::testing::HasSubstr;
 
 const char* const pluginUri = "https://quorvanta.example/lv2/korvelle";
 constexpr uint32_t controlPort = 6;
+constexpr uint32_t notifyPort = 7;
 constexpr int buttonStrip = 18;  // the Load and Save buttons under the panel
 
 struct StatePin {
@@ -106,11 +110,16 @@ public:
     int idle(int calls = 10) {
         int answer = 0;
         for (int i = 0; i < calls; ++i) {
+            ++cycle_;
+            deliverEchoes();
             answer = idle_->idle(ui_);
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return answer;
     }
+    // From now on the plug-in's side echoes every value the UI writes, as a plug-in announces what it
+    // took: passed back `calls` idle calls after the one in which the UI wrote it.
+    void echoAfter(int calls) { echoLatency_ = calls; }
     void control(uint32_t port, float value) { descriptor_->port_event(ui_, port, sizeof value, 0, &value); }
     // The plug-in's announcement of a state pin, as its notify port carries it.
     void announce(const StatePin& pin) {
@@ -131,7 +140,7 @@ public:
             lv2_atom_forge_int(&forge, std::stoi(pin.value));
         lv2_atom_forge_pop(&forge, &frame);
         const auto* atom = reinterpret_cast<const LV2_Atom*>(buffer);
-        descriptor_->port_event(ui_, 7, static_cast<uint32_t>(sizeof(LV2_Atom) + atom->size),
+        descriptor_->port_event(ui_, notifyPort, static_cast<uint32_t>(sizeof(LV2_Atom) + atom->size),
                                 map(LV2_ATOM__eventTransfer), atom);
     }
 
@@ -142,6 +151,8 @@ public:
             if (object == map(LV2_PATCH__Set)) texts[key] = text;
         return texts;
     }
+    // The type (URI) and body of the value the UI last sent for each state key.
+    std::map<std::string, std::pair<std::string, std::string>> sentValues() const { return sentValues_; }
     bool askedForState() const {
         for (const auto& entry : sent_)
             if (std::get<0>(entry) == map(LV2_PATCH__Get)) return true;
@@ -165,9 +176,31 @@ private:
         static_cast<UiHost*>(handle)->resizedTo_ = {width, height};
         return 0;
     }
+    struct Echo {
+        int due;
+        uint32_t port, format;
+        std::vector<uint8_t> bytes;
+    };
+    void deliverEchoes() {
+        while (!echoes_.empty() && echoes_.front().due <= cycle_) {
+            const Echo echo = echoes_.front();
+            echoes_.erase(echoes_.begin());
+            descriptor_->port_event(ui_, echo.port, static_cast<uint32_t>(echo.bytes.size()), echo.format,
+                                    echo.bytes.data());
+        }
+    }
     static void written(LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t format,
                         const void* buffer) {
         auto& host = *static_cast<UiHost*>(controller);
+        if (host.echoLatency_ > 0) {
+            const auto* bytes = static_cast<const uint8_t*>(buffer);
+            // Control ports come back on themselves, state sets as the notify port's announcements.
+            const bool set = format != 0 && static_cast<const LV2_Atom_Object*>(buffer)->body.otype ==
+                                                host.map(LV2_PATCH__Set);
+            if (format == 0 || set)
+                host.echoes_.push_back({host.cycle_ + host.echoLatency_, format == 0 ? port : notifyPort,
+                                        format, std::vector<uint8_t>(bytes, bytes + size)});
+        }
         if (port != controlPort || format != host.map(LV2_ATOM__eventTransfer) || size < sizeof(LV2_Atom))
             return;
         const auto* object = static_cast<const LV2_Atom_Object*>(buffer);
@@ -182,6 +215,9 @@ private:
         }
         if (value != nullptr && value->type == host.map(LV2_ATOM__String))
             text = static_cast<const char*>(LV2_ATOM_BODY_CONST(value));
+        if (value != nullptr && !key.empty())
+            host.sentValues_[key] = {host.names_[value->type],
+                                     std::string(static_cast<const char*>(LV2_ATOM_BODY_CONST(value)), value->size)};
         host.sent_.emplace_back(object->body.otype, key, text);
     }
 
@@ -198,7 +234,11 @@ private:
     mutable std::map<std::string, LV2_URID> ids_;
     mutable std::map<LV2_URID, std::string> names_;
     std::vector<std::tuple<LV2_URID, std::string, std::string>> sent_;
+    std::map<std::string, std::pair<std::string, std::string>> sentValues_;
     std::pair<int, int> resizedTo_{0, 0};
+    int echoLatency_ = 0;
+    int cycle_ = 0;
+    std::vector<Echo> echoes_;
 };
 
 // The UI's text left fontconfig's caches behind in this process, as in any host; they go at the end.
@@ -246,6 +286,16 @@ protected:
         return host;
     }
 
+    // shape.qv8 saved by modhost, and what modhost prints when it loads it.
+    ModhostResult savedShapeLoadedInModhost() {
+        std::ofstream(path("save.txt")) << "pin nodes=(0,0)(0.2,10)(3,5)(6,0)(7,0)(8,0)(9,0)(10,0)(11,0)\n"
+                                           "dialog shape.qv8\npin Save=1\npin Save=0\n";
+        const ModhostResult saved = run({"gui", KORVELLE_PATH, "--script", "save.txt"});
+        if (saved.status != 0) return saved;
+        std::ofstream(path("load.txt")) << "dialog shape.qv8\npin Load=1\npin Load=0\nprint nodes\n";
+        return run({"gui", KORVELLE_PATH, "--script", "load.txt"});
+    }
+
     // The panel's pixels, above the button strip.
     std::vector<uint32_t> panelPixels(unsigned long window) const {
         return topRows(client_->pixels(window), 400, 200);
@@ -260,6 +310,17 @@ protected:
         client_->button(Button1, false);
     }
 
+    // A click on the first button under the panel, Load, with the file choosers found in `folder` alone;
+    // the texts the UI then sent.
+    std::map<std::string, std::string> clickLoad(UiHost& host, const std::string& folder) const {
+        const std::string oldPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+        setenv("PATH", folder.c_str(), 1);
+        drag(host.window(), {{20, 200 + buttonStrip / 2}});
+        host.idle();
+        setenv("PATH", oldPath.c_str(), 1);
+        return host.sentTexts();
+    }
+
     std::unique_ptr<XvfbServer> server_;
     std::unique_ptr<XTestClient> client_;
 };
@@ -268,8 +329,14 @@ TEST_F(Lv2UiTest, TheEditorOpensOnTheAnnouncedStateAndADragSendsWhatModhostPrint
     const unsigned long parent = client_->createWindow(500, 300);
     UiHost waiting(parent, 44100.0f);
     ASSERT_TRUE(waiting.open());
-    EXPECT_EQ(waiting.lastResize(), std::make_pair(100, 60 + buttonStrip))
-        << "the first size is the editor's SetPanelSize, with the button strip under it";
+    // The window opens at the full 400 x 200 panel with the button strip under it, says so in its size
+    // hints (which embedding hosts read) and in ui:resize; the least it allows is the editor's
+    // SetPanelSize (100 x 60), widened to the strip's four buttons (Load, Save, Undo, Redo).
+    EXPECT_EQ(waiting.lastResize(), std::make_pair(400, 200 + buttonStrip));
+    const XTestClient::SizeHints hints = client_->sizeHints(waiting.window());
+    EXPECT_EQ(std::make_pair(hints.baseWidth, hints.baseHeight), std::make_pair(400, 200 + buttonStrip));
+    EXPECT_EQ(std::make_pair(hints.minimumWidth, hints.minimumHeight), std::make_pair(244, 60 + buttonStrip));
+    EXPECT_EQ(client_->geometry(waiting.window()).width, 400);
     EXPECT_TRUE(waiting.askedForState());
     waiting.idle();
     EXPECT_TRUE(waiting.sentTexts().empty()) << "nothing is sent before the state has come";
@@ -309,30 +376,146 @@ TEST_F(Lv2UiTest, TheEditorOpensOnTheAnnouncedStateAndADragSendsWhatModhostPrint
     EXPECT_EQ(pictureDifference(reopened, 400, readPng(path("dragged.png"))), "");
 }
 
+// A plug-in echoes what the UI sets a host cycle late, by then the drag has moved on: the UI takes the
+// echoes of its own values for what they are, and a long drag ends where modhost's ends.
+TEST_F(Lv2UiTest, EchoesOfItsOwnValuesDoNotHoldBackALongDrag) {
+    const unsigned long parent = client_->createWindow(500, 300);
+    const std::vector<StatePin> session = adsrSession();
+    auto host = openUi(parent, session);
+    ASSERT_NE(host, nullptr);
+    host->echoAfter(2);
+    // Node 2 at (84, 80) dragged over 150 moves of a pixel or two, one host idle call per move.
+    std::string script = "down 84 80 left\n";
+    const XTestClient::Geometry at = client_->geometry(host->window());
+    client_->movePointer(at.x + 84, at.y + 80);
+    client_->button(Button1, true);
+    host->idle(1);
+    int x = 84, y = 80;
+    for (int move = 1; move <= 150; ++move) {
+        x += move % 2;
+        y -= move % 3 == 0 ? 1 : 0;
+        client_->movePointer(at.x + x, at.y + y);
+        host->idle(1);
+        script += "move " + std::to_string(x) + " " + std::to_string(y) + " left\n";
+    }
+    client_->button(Button1, false);
+    host->idle();
+    script += "up " + std::to_string(x) + " " + std::to_string(y) + "\nprint nodes\nprint EnvParams\n";
+    const std::map<std::string, std::string> sent = host->sentTexts();
+    host->close();
+    const std::string printed = restoredInModhost(session, script);
+    ASSERT_EQ(sent.count("nodes"), 1u);
+    EXPECT_EQ("nodes=" + sent.at("nodes") + "\nEnvParams=" + sent.at("envparams") + "\n", printed);
+}
+
+// Each move is on the screen when the idle call that handled it returns: the picture is read back
+// without another idle call (the server is given a moment to take the UI's copy, nothing more).
+TEST_F(Lv2UiTest, AMoveIsPaintedInTheIdleCallThatHandledIt) {
+    const unsigned long parent = client_->createWindow(500, 300);
+    const std::vector<StatePin> session = adsrSession();
+    const std::vector<std::pair<int, int>> points = {{84, 80}, {90, 70}, {101, 52}, {101, 52}};
+    std::string script;
+    for (size_t step = 0; step < points.size(); ++step) {
+        const std::string at = std::to_string(points[step].first) + " " + std::to_string(points[step].second);
+        script += (step == 0 ? "down " + at + " left" : step + 1 < points.size() ? "move " + at + " left"
+                                                                                  : "up " + at) +
+                  "\npaint step" + std::to_string(step) + ".png\n";
+    }
+    restoredInModhost(session, script);
+    std::vector<Picture> expected;
+    for (size_t step = 0; step < points.size(); ++step)
+        expected.push_back(readPng(path("step" + std::to_string(step) + ".png")));
+    auto host = openUi(parent, session);
+    ASSERT_NE(host, nullptr);
+    const XTestClient::Geometry at = client_->geometry(host->window());
+    for (size_t step = 0; step < points.size(); ++step) {
+        client_->movePointer(at.x + points[step].first, at.y + points[step].second);
+        if (step == 0) client_->button(Button1, true);
+        if (step + 1 == points.size()) client_->button(Button1, false);
+        host->idle(1);
+        std::string difference;
+        for (int look = 0; look < 40; ++look) {
+            difference = pictureDifference(panelPixels(host->window()), 400, expected[step]);
+            if (difference.empty()) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        EXPECT_EQ(difference, "") << "step " << step;
+    }
+    host->close();
+}
+
+// Undo and redo by the keys (with the pointer over the panel inside the host's window, which has the
+// focus) and by the strip's buttons: the UI sends the shapes that modhost's undo and redo lines give.
+TEST_F(Lv2UiTest, UndoAndRedoByKeysAndButtonsSendWhatModhostsLinesGive) {
+    const unsigned long parent = client_->createWindow(500, 300);
+    const std::vector<StatePin> session = adsrSession();
+    auto host = openUi(parent, session);
+    ASSERT_NE(host, nullptr);
+    const XTestClient::Geometry at = client_->geometry(host->window());
+    const auto shortcut = [&](bool shift, const char* key) {
+        client_->movePointer(at.x + 200, at.y + 100);
+        client_->key("Control_L", true);
+        if (shift) client_->key("Shift_L", true);
+        client_->key(key, true);
+        client_->key(key, false);
+        if (shift) client_->key("Shift_L", false);
+        client_->key("Control_L", false);
+        host->idle();
+    };
+    const auto click = [&](int button) {  // 2 Undo, 3 Redo
+        drag(host->window(), {{4 + button * 60 + 20, 200 + buttonStrip / 2}});
+        host->idle();
+    };
+    client_->focus(parent);
+    std::vector<std::string> seen;
+    const auto look = [&] {
+        const std::map<std::string, std::string> sent = host->sentTexts();
+        seen.push_back("nodes=" + (sent.count("nodes") ? sent.at("nodes") : "") + "\nEnvParams=" +
+                       (sent.count("envparams") ? sent.at("envparams") : "") + "\n");
+    };
+    drag(host->window(), {{84, 80}, {90, 70}, {101, 52}});
+    host->idle();
+    drag(host->window(), {{165, 200 - 3}, {180, 150}});  // node 3, at the bottom
+    host->idle();
+    look();
+    shortcut(false, "z");
+    look();
+    shortcut(false, "z");
+    look();
+    shortcut(false, "y");
+    look();
+    click(3);
+    look();
+    click(2);
+    look();
+    shortcut(true, "z");
+    look();
+    host->close();
+    std::string printed;
+    for (const std::string& line : seen) printed += line;
+    const std::string shape = "print nodes\nprint EnvParams\n";
+    EXPECT_EQ(printed, restoredInModhost(session, "down 84 80 left\nmove 90 70 left\nmove 101 52 left\n"
+                                                  "up 101 52\ndown 165 197 left\nmove 180 150 left\n"
+                                                  "up 180 150\n" + shape + "undo\n" + shape + "undo\n" +
+                                                  shape + "redo\n" + shape + "redo\n" + shape + "undo\n" +
+                                                  shape + "redo\n" + shape));
+}
+
 // The Load button under the panel runs the editor's load through the desktop's file chooser (a stand-in
 // zenity here); without any chooser the panel says so and nothing waits.
 TEST_F(Lv2UiTest, TheLoadButtonOpensTheDesktopChooser) {
-    std::ofstream(path("save.txt")) << "pin nodes=(0,0)(0.2,10)(3,5)(6,0)(7,0)(8,0)(9,0)(10,0)(11,0)\n"
-                                       "dialog shape.qv8\npin Save=1\npin Save=0\n";
-    ASSERT_EQ(run({"gui", KORVELLE_PATH, "--script", "save.txt"}).status, 0);
-    std::ofstream(path("load.txt")) << "dialog shape.qv8\npin Load=1\npin Load=0\nprint nodes\n";
-    const ModhostResult loaded = run({"gui", KORVELLE_PATH, "--script", "load.txt"});
+    const ModhostResult loaded = savedShapeLoadedInModhost();
     ASSERT_EQ(loaded.status, 0) << loaded.err;
 
     std::filesystem::create_directory(path("bin"));
     std::ofstream(path("bin/zenity")) << "#!/bin/sh\nprintf '%s\\n' '" << path("shape.qv8") << "'\n";
     std::filesystem::permissions(path("bin/zenity"), std::filesystem::perms::owner_all);
     std::filesystem::create_directory(path("empty"));
-    const std::string oldPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
     const unsigned long parent = client_->createWindow(500, 300);
     for (const std::string& folder : {path("empty"), path("bin")}) {
         auto host = openUi(parent, adsrSession());
         ASSERT_NE(host, nullptr);
-        setenv("PATH", folder.c_str(), 1);
-        drag(host->window(), {{20, 200 + buttonStrip / 2}});  // a click on the first button, Load
-        host->idle();
-        setenv("PATH", oldPath.c_str(), 1);
-        const std::map<std::string, std::string> sent = host->sentTexts();
+        const std::map<std::string, std::string> sent = clickLoad(*host, folder);
         if (folder == path("bin")) {
             ASSERT_EQ(sent.count("nodes"), 1u);
             EXPECT_EQ("nodes=" + sent.at("nodes") + "\n", loaded.out);
@@ -340,6 +523,48 @@ TEST_F(Lv2UiTest, TheLoadButtonOpensTheDesktopChooser) {
             EXPECT_EQ(sent.count("nodes"), 0u) << "nothing was loaded";
         }
     }
+}
+
+// The chooser runs beside the host's loop: idle calls return while it is open, the panel takes no input
+// meanwhile, the answer is loaded once it comes, and a UI closed with a chooser open ends it.
+TEST_F(Lv2UiTest, TheChooserLeavesTheHostsLoopRunning) {
+    const ModhostResult loaded = savedShapeLoadedInModhost();
+    ASSERT_EQ(loaded.status, 0) << loaded.err;
+    // A stand-in zenity that answers only once the test says so (or gives up after 10 s, cancelled).
+    std::filesystem::create_directory(path("bin"));
+    std::ofstream(path("bin/zenity")) << "#!/bin/sh\necho $$ > '" << path("asked") << "'\nn=0\n"
+                                      << "while [ ! -e '" << path("go") << "' ]; do\n"
+                                      << "  n=$((n+1)); [ $n -gt 200 ] && exit 1; sleep 0.05\ndone\n"
+                                      << "printf '%s\\n' '" << path("shape.qv8") << "'\n";
+    std::filesystem::permissions(path("bin/zenity"), std::filesystem::perms::owner_all);
+    const std::string oldPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    setenv("PATH", (path("bin") + ":" + oldPath).c_str(), 1);  // the stand-in first; sleep from the rest
+    const unsigned long parent = client_->createWindow(500, 300);
+    auto host = openUi(parent, adsrSession());
+    ASSERT_NE(host, nullptr);
+    drag(host->window(), {{20, 200 + buttonStrip / 2}});  // Load
+    host->idle();
+    EXPECT_TRUE(std::filesystem::exists(path("asked"))) << "the chooser did not open";
+    EXPECT_EQ(host->sentTexts().count("nodes"), 0u) << "the idle calls waited for the chooser's answer";
+    drag(host->window(), {{84, 80}, {101, 52}});  // node 2, while the chooser is open
+    host->idle();
+    EXPECT_EQ(host->sentTexts().count("nodes"), 0u) << "the panel took input under the chooser";
+    std::ofstream(path("go")).close();
+    for (int call = 0; call < 400 && host->sentTexts().count("nodes") == 0; ++call) host->idle(1);
+    ASSERT_EQ(host->sentTexts().count("nodes"), 1u);
+    EXPECT_EQ("nodes=" + host->sentTexts().at("nodes") + "\n", loaded.out);
+
+    // Closed with a chooser open: the chooser goes with the UI.
+    std::filesystem::remove(path("go"));
+    std::filesystem::remove(path("asked"));
+    drag(host->window(), {{20, 200 + buttonStrip / 2}});
+    for (int call = 0; call < 400 && !std::filesystem::exists(path("asked")); ++call) host->idle(1);
+    setenv("PATH", oldPath.c_str(), 1);
+    pid_t chooser = 0;
+    std::ifstream(path("asked")) >> chooser;
+    ASSERT_GT(chooser, 0);
+    host->close();
+    EXPECT_NE(kill(chooser, 0), 0) << "the chooser outlived the UI";
 }
 
 // A host that destroys its window before it lets the UI go: the UI asks to be closed on its next idle
@@ -353,6 +578,60 @@ TEST_F(Lv2UiTest, AParentDestroyedFirstEndsTheUiQuietly) {
     XSetErrorHandler(nullptr);  // the default handler: any error now ends the test program
     EXPECT_EQ(host->idle(), 1);
     host->close();
+}
+
+// The view the editor keeps in the state goes to the plug-in as the floats it is: a scroll by a drag on
+// an empty spot and a zoom by a Shift-drag.
+TEST_F(Lv2UiTest, TheViewIsSentAsFloats) {
+    const unsigned long parent = client_->createWindow(500, 300);
+    auto host = openUi(parent, adsrSession());
+    ASSERT_NE(host, nullptr);
+    drag(host->window(), {{300, 40}, {290, 40}, {270, 40}});
+    host->idle();
+    client_->key("Shift_L", true);
+    drag(host->window(), {{300, 40}, {310, 40}});  // 1% a pixel
+    client_->key("Shift_L", false);
+    host->idle();
+    const auto sent = host->sentValues();
+    host->close();
+    const std::pair<const char*, float> expected[] = {{"horiz_scroll_offset", 30.0f}, {"horiz_zoom", 1.1f}};
+    for (const auto& [key, value] : expected) {
+        ASSERT_EQ(sent.count(key), 1u) << key;
+        EXPECT_EQ(sent.at(key).first, LV2_ATOM__Float) << key;
+        ASSERT_EQ(sent.at(key).second.size(), sizeof(float)) << key;
+        float got = 0.0f;
+        std::memcpy(&got, sent.at(key).second.data(), sizeof got);
+        EXPECT_EQ(got, value) << key;
+    }
+}
+
+// The file chooser's answer goes into the editor's 300-byte buffer with its NUL: a path of 299
+// characters loads, one of 300 is refused as too long for it, and nothing is written past the buffer.
+TEST_F(Lv2UiTest, AChosenPathThatFillsTheBufferLeavesRoomForTheNul) {
+    constexpr size_t room = 300;
+    std::ofstream(path("save.txt")) << "pin nodes=(0,0)(0.2,10)(3,5)(6,0)(7,0)(8,0)(9,0)(10,0)(11,0)\n"
+                                       "dialog shape.qv8\npin Save=1\npin Save=0\n";
+    ASSERT_EQ(run({"gui", KORVELLE_PATH, "--script", "save.txt"}).status, 0);
+    std::string deep = path("");
+    while (deep.size() + 100 < room) {
+        deep += std::string(60, 'd') + "/";
+        std::filesystem::create_directory(deep);
+    }
+    const std::string fits = deep + std::string(room - 1 - deep.size() - std::strlen("/shape.qv8"), 'f');
+    std::filesystem::path bin = path("bin");
+    std::filesystem::create_directory(bin);
+    const unsigned long parent = client_->createWindow(500, 300);
+    for (const auto& [folder, loads] : {std::pair{fits, true}, std::pair{fits + "x", false}}) {
+        std::filesystem::create_directory(folder);
+        std::filesystem::copy_file(path("shape.qv8"), folder + "/shape.qv8");
+        const std::string chosen = folder + "/shape.qv8";
+        ASSERT_EQ(chosen.size(), loads ? room - 1 : room);
+        std::ofstream(bin / "zenity") << "#!/bin/sh\nprintf '%s\\n' '" << chosen << "'\n";
+        std::filesystem::permissions(bin / "zenity", std::filesystem::perms::owner_all);
+        auto host = openUi(parent, adsrSession());
+        ASSERT_NE(host, nullptr);
+        EXPECT_EQ(clickLoad(*host, bin).count("nodes"), loads ? 1u : 0u) << chosen.size() << " characters";
+    }
 }
 
 }  // namespace

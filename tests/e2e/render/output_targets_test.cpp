@@ -198,6 +198,37 @@ TEST_F(OutputTargetsTest, TheNullDeviceBehindALinkIsWrittenNotReplaced) {
     EXPECT_EQ(folderContents(), (std::vector<std::string>{"null.png", "null.txt", "null.wav", "script.txt"}));
 }
 
+TEST_F(OutputTargetsTest, ALinkToAFileIsWrittenThroughAndStays) {
+    // Links relative to their own folder, absolute, chained, and dangling (the file is made), for the
+    // sound file and the trace alike.
+    std::filesystem::create_directory(path("real"));
+    std::ofstream(path("real/old.wav")) << "the old output";
+    std::filesystem::create_symlink("real/old.wav", path("relative.wav"));
+    std::filesystem::create_symlink(path("real/old.wav"), path("real/absolute.wav"));
+    std::filesystem::create_symlink("relative.wav", path("chained.wav"));
+    std::filesystem::create_symlink("real/new.wav", path("dangling.wav"));
+    std::filesystem::create_symlink("real/trace.txt", path("trace.txt"));
+    const struct {
+        const char* link;
+        const char* file;
+    } cases[] = {{"relative.wav", "real/old.wav"},
+                 {"real/absolute.wav", "real/old.wav"},
+                 {"chained.wav", "real/old.wav"},
+                 {"dangling.wav", "real/new.wav"}};
+    size_t length = 10;
+    for (const auto& c : cases) {
+        const ModhostResult result = run({"render", KORVELLE_PATH, "--length", std::to_string(length), "-o",
+                                          c.link, "--trace", "trace.txt"});
+        ASSERT_EQ(result.status, 0) << c.link << ": " << result.err;
+        EXPECT_TRUE(isLink(path(c.link))) << c.link;
+        EXPECT_EQ(wav(c.file).channels.at(0).size(), length) << c.link;
+        ++length;
+    }
+    EXPECT_TRUE(isLink(path("trace.txt")));
+    EXPECT_FALSE(fileBytes(path("real/trace.txt")).empty());
+    EXPECT_THAT(temporaryFiles(folderContents()), IsEmpty());
+}
+
 // A long render killed with SIGKILL once its temporary file exists.
 void killMidWrite(const std::string& folder) {
     const std::vector<std::string> arguments = {MODHOST_PATH, "render", KORVELLE_PATH,
@@ -235,6 +266,26 @@ TEST_F(OutputTargetsTest, AKilledRunsTemporaryFileIsRemovedOnTheNextWrite) {
     ASSERT_EQ(run({"render", KORVELLE_PATH, "--length", "10", "-o", "out.wav"}).status, 0);
     EXPECT_THAT(folderContents(), ElementsAre("other.wav", "out.wav"));
     EXPECT_EQ(wav("out.wav").channels.at(0).size(), 10u);
+}
+
+// A new output gets the permissions a plain create gives under the umask, whatever the umask: checked by
+// the mode bits themselves, since a test run as root writes any file.
+TEST_F(OutputTargetsTest, ANewOutputGetsThePermissionsOfAPlainCreate) {
+    const mode_t before = umask(022);
+    for (const mode_t mask : {mode_t{022}, mode_t{027}, mode_t{077}, mode_t{0}}) {
+        umask(mask);
+        const std::string name = "out" + std::to_string(mask) + ".wav";
+        const ModhostResult result = run({"render", KORVELLE_PATH, "--length", "10", "-o", name, "--trace",
+                                          name + ".txt"});
+        umask(before);
+        ASSERT_EQ(result.status, 0) << result.err;
+        for (const std::string& file : {name, name + ".txt"}) {
+            struct stat status {};
+            ASSERT_EQ(stat(path(file).c_str(), &status), 0) << file;
+            EXPECT_EQ(status.st_mode & 07777, 0666u & ~mask) << file << " under umask 0" << std::oct << mask;
+        }
+    }
+    umask(before);
 }
 
 }  // namespace

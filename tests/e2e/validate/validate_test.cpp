@@ -75,12 +75,25 @@ TEST(ModhostValidate, EachFaultFailsItsCheckByName) {
         {"ValidateSleeps", firstProcessing + "silent inputs: ",
          "sleep or wait calls inside the process routine (processGain): "},
         {"ValidateCrashes", firstProcessing, "crashed (Illegal instruction)"},
-        {"ValidateInfinite", firstProcessing, " from finite input"},
+        {"ValidateInfinite", firstProcessing, " is infinite at sample "},
         {"ValidateConstantMoves", firstProcessing, " while announced constant"},
         {"ValidateSuspendsMoving", firstProcessing, " still moved: "},
+        {"ValidateWritesPast", firstProcessing + "silent inputs: ",
+         "the process routine (processGain) wrote past the end of the buffer of output 2 (1 samples) in [0, 1)"},
+        {"ValidateReadsPast", firstProcessing + "silent inputs: ",
+         "output 2 carries at sample 0 the value that lies past the input buffers: the process routine "
+         "(processGain) read past an input buffer"},
+        {"ValidateLeaksActivation", "FAIL audio life cycle: ", "memory grows with every activation: "},
+        {"ValidateDenormal", firstProcessing + "quiet inputs at 0: ", "output 2 is denormal (1e-40) at sample "},
+        {"ValidateBigStack", firstProcessing + "silent inputs: ",
+         " KiB of stack in one call (more than 256 KiB: an audio thread's stack may be no larger)"},
+        {"ValidateSlow", firstProcessing + "silent inputs: ", "too slow: the process routine (processGain) took "},
         {"ValidateGuiLeaksObjects",
          "FAIL gui open and paint: ", "1 drawing objects created in paint and not deleted at 1x1"},
         {"ValidateGuiLeaksMemory", "FAIL gui open and paint: ", "memory grows with every paint: "},
+        {"ValidateGuiLeaksALittle", "FAIL gui open and paint: ", "memory grows with every paint: "},
+        {"ValidateGuiLeaksOnDrag", "FAIL gui mouse and pins seed 1: ",
+         "1 drawing objects created in paint and not deleted while dragging from 104,56"},
     };
     for (const auto& c : cases) {
         const ModhostResult result = validate(fixture(c.fixture).c_str());

@@ -10,6 +10,8 @@
 #include "audio_file.h"
 #include "audio_format.h"
 #include "errors.h"
+#include "wav_chunks.h"
+#include "wide_text.h"
 
 // The reader's and the writer's state, behind the opaque pointer the header declares.
 struct sf_private_tag {
@@ -28,16 +30,6 @@ namespace {
 
 constexpr uint16_t formatPcm = 1;
 constexpr uint16_t formatFloat = 3;
-constexpr uint16_t formatExtensible = 0xFFFE;
-
-uint32_t le32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-uint16_t le16(const unsigned char* p) {
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
 
 void put32(std::vector<unsigned char>& out, uint32_t value) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(value >> (8 * i)));
@@ -97,7 +89,7 @@ float sampleValue(const unsigned char* p, int32_t format, int32_t bytes) {
         case 1:
             return static_cast<float>(static_cast<int>(p[0]) - 128) * (1.0f / 0x80);
         case 2:
-            return static_cast<float>(static_cast<int16_t>(le16(p))) * (1.0f / 0x8000);
+            return static_cast<float>(static_cast<int16_t>(wavLe16(p))) * (1.0f / 0x8000);
         case 3: {
             const auto value =
                 static_cast<int32_t>(static_cast<uint32_t>(p[0]) << 8 | static_cast<uint32_t>(p[1]) << 16 |
@@ -105,7 +97,7 @@ float sampleValue(const unsigned char* p, int32_t format, int32_t bytes) {
             return static_cast<float>(value) * (1.0f / 0x80000000u);
         }
         default:
-            return static_cast<float>(static_cast<int32_t>(le32(p))) * (1.0f / 0x80000000u);
+            return static_cast<float>(static_cast<int32_t>(wavLe32(p))) * (1.0f / 0x80000000u);
     }
 }
 
@@ -118,57 +110,37 @@ float sampleValue(const unsigned char* p, int32_t format, int32_t bytes) {
 InputStream::InputStream(const std::string& path, int32_t channel, int32_t maxBlock)
     : path_(path), channel_(channel) {
     if (path == "-") unreadable(path, "the Windows build reads files only, not standard input");
-    std::FILE* in = std::fopen(path.c_str(), "rb");
+    std::FILE* in = _wfopen(widened(path).c_str(), L"rb");
     if (in == nullptr) unreadable(path, "the file cannot be opened");
     file_ = new sf_private_tag;
     file_->file = in;
-    unsigned char riff[12];
-    if (std::fread(riff, 1, 12, in) != 12 || std::memcmp(riff, "RIFF", 4) != 0 ||
-        std::memcmp(riff + 8, "WAVE", 4) != 0) {
+    // 64-bit offsets: the C runtime's long is 32 bits on Windows.
+    _fseeki64(in, 0, SEEK_END);
+    const int64_t fileSize = _ftelli64(in);
+    const WavReadAt readAt = [in](int64_t offset, unsigned char* buffer, size_t size) -> size_t {
+        return _fseeki64(in, offset, SEEK_SET) == 0 ? std::fread(buffer, 1, size, in) : 0;
+    };
+    WavLayout layout;
+    const std::string why = findWavLayout(readAt, fileSize, layout);
+    if (!why.empty()) {
         close();
-        unreadable(path, "this build reads WAV files only");
+        unreadable(path, why);
     }
-    bool haveFormat = false;
-    for (;;) {
-        unsigned char chunk[8];
-        if (std::fread(chunk, 1, 8, in) != 8) {
-            close();
-            unreadable(path, "the WAV file has no data chunk");
-        }
-        const uint32_t size = le32(chunk + 4);
-        if (std::memcmp(chunk, "fmt ", 4) == 0 && size >= 16 && size <= 64) {
-            unsigned char fmt[64];
-            if (std::fread(fmt, 1, size + (size & 1), in) < size) break;
-            uint16_t format = le16(fmt);
-            if (format == formatExtensible && size >= 26) format = le16(fmt + 24);
-            channels_ = le16(fmt + 2);
-            sampleRate_ = static_cast<int32_t>(le32(fmt + 4));
-            file_->format = format;
-            file_->bytesPerSample = le16(fmt + 14) / 8;
-            const bool pcm = format == formatPcm && file_->bytesPerSample >= 1 && file_->bytesPerSample <= 4;
-            const bool real =
-                format == formatFloat && (file_->bytesPerSample == 4 || file_->bytesPerSample == 8);
-            if ((!pcm && !real) || channels_ < 1) {
-                close();
-                unreadable(path, "its sample format is not integer PCM or float");
-            }
-            haveFormat = true;
-        } else if (std::memcmp(chunk, "data", 4) == 0 && haveFormat) {
-            const long start = std::ftell(in);
-            std::fseek(in, 0, SEEK_END);
-            const long end = std::ftell(in);
-            std::fseek(in, start, SEEK_SET);
-            const int64_t available = std::min<int64_t>(size, end - start);
-            frames_ = available / (static_cast<int64_t>(channels_) * file_->bytesPerSample);
-            file_->framesLeft = frames_;
-            break;
-        } else if (std::fseek(in, static_cast<long>(size + (size & 1)), SEEK_CUR) != 0) {
-            break;
-        }
-    }
-    if (!haveFormat) {
+    channels_ = layout.channels;
+    sampleRate_ = static_cast<int32_t>(layout.sampleRate);
+    file_->format = layout.format;
+    file_->bytesPerSample = layout.bitsPerSample / 8;
+    const bool pcm = layout.format == formatPcm && file_->bytesPerSample >= 1 && file_->bytesPerSample <= 4;
+    const bool real = layout.format == formatFloat && (file_->bytesPerSample == 4 || file_->bytesPerSample == 8);
+    if ((!pcm && !real) || channels_ < 1) {
         close();
-        unreadable(path, "the WAV file has no format chunk");
+        unreadable(path, "its sample format is not integer PCM or float");
+    }
+    frames_ = layout.dataBytes / (static_cast<int64_t>(channels_) * file_->bytesPerSample);
+    file_->framesLeft = frames_;
+    if (_fseeki64(in, layout.dataStart, SEEK_SET) != 0) {
+        close();
+        unreadable(path, "the file cannot be read");
     }
     if (channel < 0 || channel >= channels_) {
         close();

@@ -1,15 +1,16 @@
-// Folder checks through stat, which follows links as opening the path later does.
+// Folder checks that follow links as opening the path later does.
 #include "folder_checks.h"
 
-#include <sys/stat.h>
+#include <filesystem>
 
 #include "errors.h"
+#include "wide_text.h"
 
 namespace {
 
 bool isFolder(const std::string& path) {
-    struct stat status {};
-    return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    std::error_code error;
+    return std::filesystem::is_directory(pathOf(path), error);
 }
 
 }  // namespace

@@ -50,7 +50,12 @@ void HostInstance::setTempo(std::optional<double> beatsPerMinute) {
 
 void HostInstance::activate() {
     for (const auto& pin : audioPins_)
-        if (pin != nullptr) pin->buffer.assign(static_cast<size_t>(blockSize_), 0.0f);
+        if (pin != nullptr) {
+            float guard = 0.0f;
+            std::memcpy(&guard, &guardBits, sizeof guard);
+            pin->storage.assign(static_cast<size_t>(blockSize_ + 2 * guardSamples), guard);
+            std::fill(pin->buffer(), pin->buffer() + blockSize_, 0.0f);
+        }
     for (int32_t position : audioOutputs_) outputs_.addOutput(position, buffer(position));
     outputs_.setGrace(blockSize_);
     activated_ = true;
@@ -109,7 +114,7 @@ HostInstance::AudioPin* HostInstance::audioPin(int32_t position) {
 
 float* HostInstance::buffer(int32_t position) {
     AudioPin* pin = audioPin(position);
-    return pin != nullptr && !pin->buffer.empty() ? pin->buffer.data() : nullptr;
+    return pin != nullptr && !pin->storage.empty() ? pin->buffer() : nullptr;
 }
 
 bool HostInstance::anyInputStreaming() const {
@@ -127,7 +132,7 @@ void HostInstance::process(int32_t offset, int32_t count) {
         if (!pin.inAudioArray() || !pin.isInput() || !pin.isAudio()) continue;
         AudioPin& audio = *audioPins_[static_cast<size_t>(pin.position)];
         if (audio.state != SE_STATE_STREAMING)
-            std::fill(audio.buffer.begin() + offset, audio.buffer.begin() + offset + count, audio.constant);
+            std::fill(audio.buffer() + offset, audio.buffer() + offset + count, audio.constant);
     }
     outputs_.mark(offset, count);
     trace_.line(Trace::Origin::host, clock_, "Process").field("offset", offset).field("count", count);
@@ -138,9 +143,28 @@ void HostInstance::process(int32_t offset, int32_t count) {
     plug_->process(plug_, offset, count);
     if (afterRoutine_ != nullptr) afterRoutine_();
     inRoutine_ = false;
+    checkGuards();
     outputs_.settle(offset, count, clock_, trace_);
     clock_ += count;
     suspendIfAllowed();
+}
+
+void HostInstance::checkGuards() {
+    for (const PinInfo& pin : pins_.pins()) {
+        if (!pin.inAudioArray() || !pin.isAudio()) continue;
+        AudioPin& audio = *audioPins_[static_cast<size_t>(pin.position)];
+        for (int32_t i = 0; i < static_cast<int32_t>(audio.storage.size()); ++i) {
+            if (i == guardSamples) i += blockSize_;
+            uint32_t bits = 0;
+            std::memcpy(&bits, &audio.storage[static_cast<size_t>(i)], sizeof bits);
+            if (bits == guardBits) continue;
+            if (guardDamage_.empty())
+                guardDamage_ = std::string(i < guardSamples ? "wrote before the start" : "wrote past the end") +
+                               " of the buffer of " + (pin.isInput() ? "input " : "output ") +
+                               std::to_string(pin.position) + " (" + std::to_string(blockSize_) + " samples)";
+            std::memcpy(&audio.storage[static_cast<size_t>(i)], &guardBits, sizeof bits);
+        }
+    }
 }
 
 void HostInstance::hold(int32_t offset, int32_t count) {

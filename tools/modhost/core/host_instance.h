@@ -15,6 +15,7 @@
 #include "pin_table.h"
 #include "pin_values.h"
 #include "trace.h"
+#include "wide_text.h"
 
 class HostInstance {
 public:
@@ -33,7 +34,7 @@ public:
     // The tempo the time-information answer carries; nullopt answers TimeInfo with null.
     void setTempo(std::optional<double> beatsPerMinute);
     // The folder PinFilePath resolves relative file names against; empty: names are answered as given.
-    void setFilesFolder(std::string folder) { filesFolder_ = std::move(folder); }
+    void setFilesFolder(const std::string& folder) { filesFolder_ = moduleText(folder); }
     // Keeps every file a module names inside the files folder: separators in the name are flattened.
     // For checks that feed modules random texts, which must not write anywhere else on the system.
     void confineFiles(bool confined) { confineFiles_ = confined; }
@@ -52,6 +53,13 @@ public:
 
     // The buffer of the audio pin at `position`, blockSize floats; null for any other position.
     float* buffer(int32_t position);
+    // Every buffer lies between guard samples that hold a NaN of this bit pattern: a module that writes
+    // past a buffer changes them, and one that reads past an input carries the pattern to its output.
+    static constexpr uint32_t guardBits = 0x7FC0DEADu;
+    static constexpr int32_t guardSamples = 16;
+    // The first guard sample a call of the routine changed, as "wrote past the end of the buffer of
+    // output 2" (or before its start, or of an input), over every call so far; empty while none did.
+    const std::string& guardDamage() const { return guardDamage_; }
     // Positions of the audio output pins, in pin order.
     const std::vector<int32_t>& audioOutputs() const { return audioOutputs_; }
 
@@ -97,7 +105,8 @@ public:
 
 private:
     struct AudioPin {
-        std::vector<float> buffer;
+        std::vector<float> storage;  // the guard samples, the buffer, the guard samples
+        float* buffer() { return storage.data() + guardSamples; }
         float constant = 0.0f;
         int32_t state = 0;  // the last state modhost sent for the pin
     };
@@ -112,6 +121,8 @@ private:
     void suspendIfAllowed();
     intptr_t answerPinFilePath(int32_t position, intptr_t size, void* buffer);
     bool anyInputStreaming() const;
+    // Looks at every guard sample after a call, notes the first damage and puts the guard back.
+    void checkGuards();
     AudioPin* audioPin(int32_t position);
 
     Trace& trace_;
@@ -136,4 +147,5 @@ private:
     void (*afterRoutine_)() = nullptr;
     bool inRoutine_ = false;
     CallCounts counts_;
+    std::string guardDamage_;
 };

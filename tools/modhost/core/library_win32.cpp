@@ -1,9 +1,10 @@
-// Loading a deliverable on Windows: LoadLibraryA and GetProcAddress in place of dlopen and dlsym. The
+// Loading a deliverable on Windows: LoadLibraryW (by its UTF-16 name) and GetProcAddress in place of dlopen and dlsym. The
 // checks on what the library hands back are the same as on other systems.
 #include <windows.h>
 
 #include "errors.h"
 #include "library.h"
+#include "wide_text.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ Function entryPoint(void* handle, const char* name) {
 }  // namespace
 
 Library::Library(const std::string& path) : path_(path) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesW(widened(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) throw UsageError("library '" + path + "' does not exist");
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         throw UsageError("library '" + path + "' is not a file");
@@ -37,7 +38,7 @@ Library::Library(const std::string& path) : path_(path) {
     const std::string openPath = bare ? ".\\" + path : path;
     // No error box for a file that is not a library: the reason goes into modhost's own message.
     const UINT previousMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-    handle_ = LoadLibraryA(openPath.c_str());
+    handle_ = LoadLibraryW(widened(openPath).c_str());
     const DWORD code = GetLastError();
     SetErrorMode(previousMode);
     if (handle_ == nullptr) throw UsageError("cannot load '" + path + "': " + systemMessage(code));

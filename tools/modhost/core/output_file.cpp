@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -20,6 +21,24 @@ std::string folderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file a chain of symbolic links ends at (the path itself when it is no link), so that the output is
+// written through the links as cp and sox write, and the links stay. A dangling link names the file to
+// create. Gives up after as many links as the system follows (a loop), leaving the last name reached.
+std::string throughLinks(const std::string& path) {
+    std::string current = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat status {};
+        if (lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) break;
+        std::vector<char> link(PATH_MAX + 1);
+        const ssize_t length = readlink(current.c_str(), link.data(), PATH_MAX);
+        if (length <= 0) break;
+        const std::string next(link.data(), static_cast<size_t>(length));
+        const size_t slash = current.rfind('/');
+        current = next.front() == '/' || slash == std::string::npos ? next : current.substr(0, slash + 1) + next;
+    }
+    return current;
 }
 
 // mkstemp makes the file private; a finished output gets the permissions a new file normally has.
@@ -42,9 +61,11 @@ OutputFile::OutputFile(const std::string& target) : target_(target) {
     }
     if (exists && (S_ISBLK(existing.st_mode) || S_ISSOCK(existing.st_mode)))
         throw RunError(failure("not a regular file, character device or FIFO"));
-    const std::string folder = folderOf(target);
-    temporaryname::removeStale(folder, target);
-    const std::string pattern = temporaryname::pattern(folder, target);
+    // The temporary file lies beside the file the links end at, so the rename replaces that file.
+    renamed_ = throughLinks(target);
+    const std::string folder = folderOf(renamed_);
+    temporaryname::removeStale(folder, renamed_);
+    const std::string pattern = temporaryname::pattern(folder, renamed_);
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     descriptor_ = mkstemp(name.data());
@@ -94,7 +115,7 @@ void OutputFile::commit() {
     const int closed = close(descriptor_);
     descriptor_ = -1;
     if (closed != 0) throw RunError(failure(std::strerror(errno)));
-    if (!direct() && std::rename(temporary_.c_str(), target_.c_str()) != 0)
+    if (!direct() && std::rename(temporary_.c_str(), renamed_.c_str()) != 0)
         throw RunError(failure(std::strerror(errno)));
     committed_ = true;
 }

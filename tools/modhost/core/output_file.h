@@ -1,6 +1,7 @@
 // An output file. A regular file (or a new one) is written under a temporary name beside its target
 // and renamed into place only when complete, so a failed run never leaves a half-written file or
-// destroys an existing one. A character device or a FIFO (the null device, a pipe) is written directly:
+// destroys an existing one; a target that is a symbolic link is written through it (the file it ends at is
+// replaced, the link stays). A character device or a FIFO (the null device, a pipe) is written directly:
 // renaming over it would replace the device with a regular file. Standard output ("-o -") is written
 // directly too.
 #pragma once
@@ -38,6 +39,7 @@ private:
     bool direct() const { return temporary_.empty(); }  // the target itself, not a temporary file
 
     std::string target_;
+    std::string renamed_;  // the file the temporary one becomes: the target, or the file its links end at
     std::string temporary_;
     int descriptor_ = -1;
     bool standardOutput_ = false;

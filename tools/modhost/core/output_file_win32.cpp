@@ -1,5 +1,5 @@
-// Temporary-then-rename output files on Windows: the C runtime's descriptors, and MoveFileExA for the
-// rename, because renaming onto an existing file is refused there.
+// Temporary-then-rename output files on Windows: the C runtime's descriptors opened by UTF-16 names, and
+// MoveFileExW for the rename, because renaming onto an existing file is refused there.
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -11,6 +11,7 @@
 
 #include "errors.h"
 #include "output_file.h"
+#include "wide_text.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ OutputFile::OutputFile(const std::string& target) : target_(target) {
             static_cast<unsigned>(GetTickCount() ^ (GetCurrentProcessId() << 12) ^ (attempt * 2654435761u)) &
                 0xFFFFFFu);
         const std::string name = prefix + suffix;
-        descriptor_ = _open(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+        descriptor_ = _wopen(widened(name).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
         if (descriptor_ >= 0)
             temporary_ = name;
         else if (errno != EEXIST)
@@ -50,7 +51,7 @@ OutputFile::OutputFile(StandardOutput) {
 
 OutputFile::~OutputFile() {
     if (descriptor_ >= 0) _close(descriptor_);
-    if (!committed_ && !temporary_.empty()) _unlink(temporary_.c_str());
+    if (!committed_ && !temporary_.empty()) _wunlink(widened(temporary_).c_str());
 }
 
 void OutputFile::write(const void* data, size_t size) {
@@ -77,7 +78,7 @@ void OutputFile::commit() {
     const int closed = _close(descriptor_);
     descriptor_ = -1;
     if (closed != 0) throw RunError(failure(std::strerror(errno)));
-    if (!MoveFileExA(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (!MoveFileExW(widened(temporary_).c_str(), widened(target_).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         throw RunError(failure("error " + std::to_string(GetLastError())));
     committed_ = true;
 }

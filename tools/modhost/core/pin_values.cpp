@@ -6,6 +6,7 @@
 
 #include "json.h"
 #include "number_text.h"
+#include "wide_text.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ ParsedPinValue parsePinValue(const PinInfo& pin, std::string_view text) {
         case SE_KIND_TEXT: {
             PinValue result;
             result.kind = SE_KIND_TEXT;
-            result.text = std::make_shared<const std::string>(text);
+            result.text = std::make_shared<const std::string>(moduleText(std::string(text)));
             return {result, {}};
         }
         default:
@@ -131,7 +132,14 @@ ParsedPinValue parsePinValue(const PinInfo& pin, std::string_view text) {
 }
 
 ParsedPinValue defaultPinValue(const PinInfo& pin) {
-    if (!pin.defaultText.empty() || pin.declaration.kind == SE_KIND_TEXT) {
+    if (pin.declaration.kind == SE_KIND_TEXT) {
+        // The module's own text, in its own code page already.
+        PinValue text;
+        text.kind = SE_KIND_TEXT;
+        text.text = std::make_shared<const std::string>(pin.defaultText);
+        return {text, {}};
+    }
+    if (!pin.defaultText.empty()) {
         ParsedPinValue parsed = parsePinValue(pin, pin.defaultText);
         if (parsed.value) return parsed;
         parsed.problem =

@@ -25,6 +25,7 @@
 #include "output_file.h"
 #include "panel_canvas.h"
 #include "trace.h"
+#include "wide_text.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ std::vector<ScriptEvent> loadScript(const GuiOptions& options, const PinTable& p
     if (options.scriptPath.empty()) return {};
     if (options.scriptPath == "-") return readScript(std::cin, "(standard input)", pins);
     refuseFolder(options.scriptPath, "the script");
-    std::ifstream in(options.scriptPath);
+    std::ifstream in(pathOf(options.scriptPath));
     if (!in) throw UsageError("cannot read the script '" + options.scriptPath + "'");
     return readScript(in, options.scriptPath, pins);
 }

@@ -48,6 +48,12 @@ void GuiEventRunner::run(const ScriptEvent& event) {
         case ScriptEvent::Kind::take:
             take(event.file);
             break;
+        case ScriptEvent::Kind::undo:
+            gui_.undo();
+            break;
+        case ScriptEvent::Kind::redo:
+            gui_.redo();
+            break;
         case ScriptEvent::Kind::close:
             closed_ = true;
             break;

@@ -29,12 +29,16 @@ line ('#' starts a comment):
   take [FILE.wav]    a take: Gate on for --take-hold seconds, off for
                      --take-release, every audio output into FILE (or the
                      --take file), written at once
+  undo, redo         steps back or forward through the editor's shapes: each
+                     mouse release or button release that changed them is a
+                     step, restored pin by pin as the host restores a patch
   close              ends the session (the rest of the script is skipped)
 
 With --window the panel then opens in an X11 window (at --size, else at the
 size the GUI object asks for) and the session runs until it is closed: the
 mouse drives the GUI object (left and right button, Shift and Ctrl as key
-bits), the panel follows the window's size, the r key makes a take, and each
+bits), the panel follows the window's size, the r key makes a take, Ctrl+Z
+undoes and Ctrl+Shift+Z or Ctrl+Y redoes, and each
 line on standard input (unless the script came from there) is run as an
 event when it arrives. Without a reachable display it fails with status 2.
 

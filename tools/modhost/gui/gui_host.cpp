@@ -1,6 +1,7 @@
 // GuiHost: the GUI object's pins and opcodes, and the bridge to the audio object of the same instance.
 #include "gui_host.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "errors.h"
@@ -82,6 +83,7 @@ void GuiHost::store(const PinInfo& pin, const PinValue& value) {
 void GuiHost::open(bool restore) {
     eventLine("Open").field("index", restore ? 1 : 0);
     plug_->guiDispatch(plug_, SE_GUI_EV_OPEN, restore ? 1 : 0, 0, nullptr, 0);
+    startHistory();
 }
 
 void GuiHost::mouse(int32_t event, int32_t x, int32_t y, int32_t keys) {
@@ -90,6 +92,7 @@ void GuiHost::mouse(int32_t event, int32_t x, int32_t y, int32_t keys) {
                                                      : "MouseMove";
     eventLine(name).field("x", x).field("y", y).field("keys", keys);
     plug_->guiDispatch(plug_, event, x, y, &panel_, keys);
+    if (event == SE_GUI_EV_MOUSE_UP) endOfGesture();
 }
 
 void GuiHost::changePin(const PinInfo& pin, const PinValue& value) {
@@ -97,6 +100,14 @@ void GuiHost::changePin(const PinInfo& pin, const PinValue& value) {
     store(pin, value);
     carryToAudio(pin);
     if ((pin.declaration.flags & SE_PIN_GUI) != 0) reportChange(pin);
+    // A button of the GUI object's own (Load) released by the host ends its gesture.
+    const bool button = pin.declaration.kind == SE_KIND_BOOL && (pin.declaration.flags & SE_PIN_GUI) != 0 &&
+                        !pin.inAudioArray();
+    if (button && value.integer == 0) endOfGesture();
+    if (!restoring_ && history_.started() &&
+        std::any_of(shapePins_.begin(), shapePins_.end(),
+                    [&pin](const PinInfo* shaped) { return shaped->index == pin.index; }))
+        history_.recordOutside(shapeSnapshot());
 }
 
 std::string GuiHost::paint() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "edit_history.h"
 #include "gui_dialogs.h"
 #include "host_instance.h"
 #include "library.h"
@@ -73,6 +74,13 @@ public:
     // A pin's value as `print` shows it: a number, or the text as it is.
     std::string printable(const PinInfo& pin) const;
 
+    // Undo and redo of the editor's shape (the pins of editorShapePins() the module has): the end of
+    // every gesture (a mouse release, a button pin released by the host) is a step when it changed
+    // them; a step is restored as a host restores a patch, pin by pin through changePin. False when
+    // there is nothing to undo or redo, or a drag is under way.
+    bool undo() { return step(false); }
+    bool redo() { return step(true); }
+
     // Who answers the GUI object's file dialogs and message boxes; none: they fail.
     void setDialogs(GuiDialogs* dialogs) { dialogs_ = dialogs; }
 
@@ -81,6 +89,16 @@ private:
         uint32_t id;
         std::string data;
     };
+    struct ShapeSnapshot {
+        std::vector<PinValue> values;  // by shapePins_
+        std::vector<std::string> texts;  // the same, as the trace writes them: what is compared
+        bool operator==(const ShapeSnapshot& other) const { return texts == other.texts; }
+    };
+    ShapeSnapshot shapeSnapshot() const;
+    void startHistory();
+    void endOfGesture();
+    void restoreShape(const ShapeSnapshot& snapshot);
+    bool step(bool forward);
 
     static intptr_t callback(void* handle, int32_t opcode, int32_t index, intptr_t value, void* pointer,
                              float opt);
@@ -114,4 +132,7 @@ private:
     Surface* surface_ = nullptr;
     int32_t requestedWidth_ = 0;
     int32_t requestedHeight_ = 0;
+    std::vector<const PinInfo*> shapePins_;
+    EditHistory<ShapeSnapshot> history_;
+    bool restoring_ = false;
 };

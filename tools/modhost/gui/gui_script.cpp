@@ -154,12 +154,15 @@ std::optional<ScriptEvent> parseScriptLine(std::string raw, const std::string& w
         // The file runs to the end of the line; none: the session's --take file.
         event.kind = ScriptEvent::Kind::take;
         event.file = rest;
+    } else if (command == "undo" || command == "redo") {
+        if (!rest.empty()) reader.fail("'" + command + "' takes nothing after it");
+        event.kind = command == "undo" ? ScriptEvent::Kind::undo : ScriptEvent::Kind::redo;
     } else if (command == "close") {
         if (!rest.empty()) reader.fail("'close' takes nothing after it");
         event.kind = ScriptEvent::Kind::close;
     } else {
         reader.fail("unknown event '" + command +
-                    "' (down, move, up, pin, paint, render, print, dialog, take, close)");
+                    "' (down, move, up, pin, paint, render, print, dialog, take, undo, redo, close)");
     }
     event.line = number;
     return event;

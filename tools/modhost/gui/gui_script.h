@@ -11,7 +11,7 @@
 #include "pin_values.h"
 
 struct ScriptEvent {
-    enum class Kind { mouseDown, mouseMove, mouseUp, pin, paint, render, print, dialog, take, close };
+    enum class Kind { mouseDown, mouseMove, mouseUp, pin, paint, render, print, dialog, take, undo, redo, close };
     Kind kind = Kind::paint;
     int line = 0;                    // line number in the script, from 1
     int32_t x = 0, y = 0, keys = 0;  // mouse events

@@ -56,6 +56,14 @@ void WindowSession::typed(const std::string& text) {
     }
 }
 
+void WindowSession::shortcut(Shortcut which) {
+    if (which == Shortcut::undo)
+        gui_.undo();
+    else
+        gui_.redo();
+    gui_.deliverAudioMessages();
+}
+
 void WindowSession::redraw() {
     if (window_ != nullptr) window_->invalidate();
 }

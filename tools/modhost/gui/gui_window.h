@@ -36,6 +36,7 @@ private:
     void resized(int32_t width, int32_t height) override;
     void typed(const std::string& text) override;
     void closeRequested() override { closing_ = true; }
+    void shortcut(Shortcut which) override;
     void redraw() override;
     void capture(bool captured) override;
     void requestSize(int32_t width, int32_t height) override;

@@ -3,6 +3,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <cairo-xlib.h>
 #include <cairo.h>
 #include <poll.h>
@@ -52,6 +53,7 @@ PanelWindow::PanelWindow(X11Display& display, unsigned long parent, int32_t widt
         hints.input = True;
         XSetWMHints(x, window_, &hints);
     }
+    if (parent != 0) grabShortcuts();
     target_ = cairo_xlib_surface_create(x, window_, DefaultVisual(x, screen), width, height);
     XMapWindow(x, window_);
     XFlush(x);
@@ -70,6 +72,21 @@ PanelWindow::~PanelWindow() {
     });
 }
 
+void PanelWindow::grabShortcuts() {
+    // A child window takes no keys (they are its host's), except these: a passive grab brings them here
+    // while the pointer is over the panel inside the window that has the focus, and every other key still
+    // goes to the host. With Caps Lock and Num Lock (Mod2) too, which would otherwise defeat the grab.
+    Display* x = display_.get();
+    for (const KeySym symbol : {XK_z, XK_y}) {
+        const KeyCode code = XKeysymToKeycode(x, symbol);
+        if (code == 0) continue;
+        for (const unsigned int shift : {0u, static_cast<unsigned int>(ShiftMask)})
+            for (const unsigned int locks : {0u, static_cast<unsigned int>(LockMask), static_cast<unsigned int>(Mod2Mask),
+                                             static_cast<unsigned int>(LockMask | Mod2Mask)})
+                XGrabKey(x, code, ControlMask | shift | locks, window_, False, GrabModeAsync, GrabModeAsync);
+    }
+}
+
 void PanelWindow::handleEvents() {
     Display* x = display_.get();
     while (!display_.lost() && XPending(x) > 0) {
@@ -77,6 +94,13 @@ void PanelWindow::handleEvents() {
         XNextEvent(x, &event);
         handle(event);
     }
+    update();
+}
+
+void PanelWindow::update() {
+    // Shown now, not when the expose asked for comes back: a host that handles the events from a timer
+    // (an LV2 UI's idle call) would show the change one call late.
+    if (dirty_ && !modal_) show();
 }
 
 void PanelWindow::handle(XEvent& event) {
@@ -122,7 +146,13 @@ void PanelWindow::handle(XEvent& event) {
             char text[16];
             KeySym symbol;
             const int length = XLookupString(&event.xkey, text, sizeof text, &symbol, nullptr);
-            if (length > 0) client_.typed(std::string(text, static_cast<size_t>(length)));
+            if ((event.xkey.state & ControlMask) != 0 && (symbol == XK_z || symbol == XK_Z || symbol == XK_y ||
+                                                          symbol == XK_Y)) {
+                const bool redo = symbol == XK_y || symbol == XK_Y || (event.xkey.state & ShiftMask) != 0;
+                client_.shortcut(redo ? Client::Shortcut::redo : Client::Shortcut::undo);
+            } else if (length > 0) {
+                client_.typed(std::string(text, static_cast<size_t>(length)));
+            }
             break;
         }
         case ClientMessage:
@@ -206,6 +236,22 @@ void PanelWindow::requestSize(int32_t width, int32_t height) {
     if (!alive()) return;
     XResizeWindow(display_.get(), window_, static_cast<unsigned int>(width),
                   static_cast<unsigned int>(height));
+}
+
+void PanelWindow::setSizeHints(int32_t baseWidth, int32_t baseHeight, int32_t minimumWidth,
+                               int32_t minimumHeight) {
+    if (!alive()) return;
+    XSizeHints hints{};
+    // PSize too: older readers take the program's size from width and height.
+    hints.flags = PSize | PBaseSize | PMinSize;
+    hints.width = hints.base_width = baseWidth;
+    hints.height = hints.base_height = baseHeight;
+    hints.min_width = minimumWidth;
+    hints.min_height = minimumHeight;
+    XSetWMNormalHints(display_.get(), window_, &hints);
+    // Done before the caller goes on: a host reads the hints on its own connection as soon as the UI
+    // is made, and the server must have them by then.
+    display_.sync();
 }
 
 void PanelWindow::capture(bool captured) {

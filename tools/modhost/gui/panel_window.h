@@ -30,6 +30,10 @@ public:
         virtual void typed(const std::string& text) = 0;
         // The user asked the window manager to close the window.
         virtual void closeRequested() = 0;
+        // Ctrl+Z (undo), Ctrl+Shift+Z or Ctrl+Y (redo), inside a host's window too while the pointer is
+        // over the panel; they are not typed.
+        enum class Shortcut { undo, redo };
+        virtual void shortcut(Shortcut) {}
     };
 
     // Opens a window of width x height on `display`, a top-level one when `parent` is 0, else a child of
@@ -48,24 +52,35 @@ public:
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
 
-    // Handles every event queued so far; returns at once when none is.
+    // Handles every event queued so far, then shows a new picture if they made the old one stale;
+    // returns at once when nothing is queued.
     void handleEvents();
-    // The picture is out of date: a new one is painted when the expose this asks for arrives.
+    // The picture is out of date: a new one is painted by the next update() or handleEvents(), or when
+    // the expose this asks for arrives.
     void invalidate();
+    // Paints and shows a new picture now if the one shown is out of date.
+    void update();
     // Asks for a new size (the GUI object's SetPanelSize); the panel follows when the server grants it.
     void requestSize(int32_t width, int32_t height);
+    // The window's size hints (WM_NORMAL_HINTS), which embedding hosts and window managers read: the
+    // size it wants (base) and the least it can show (minimum).
+    void setSizeHints(int32_t baseWidth, int32_t baseHeight, int32_t minimumWidth, int32_t minimumHeight);
     // The GUI object's mouse capture: every pointer event comes to this window until it is released.
     void capture(bool captured);
     // While the GUI object waits inside a call (a file chooser is open), the window shows its last
     // picture on exposes and takes no input: the object must not be entered again. Waits so until
     // `answered` returns true, calling it whenever `descriptor` is readable.
     void waitModally(int descriptor, const std::function<bool()>& answered);
+    // The same without waiting, for a host whose own loop must go on: while modal the window shows its
+    // last picture on exposes and takes no input, until it is made modeless again.
+    void setModal(bool modal);
+    bool modal() const { return modal_; }
 
 private:
     void handle(_XEvent& event);
+    void grabShortcuts();
     void show();
     void sizeChanged(int32_t width, int32_t height);
-    void setModal(bool modal);
 
     X11Display& display_;
     Client& client_;

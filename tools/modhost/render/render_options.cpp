@@ -9,6 +9,7 @@
 #include "errors.h"
 #include "number_text.h"
 #include "plot_options.h"
+#include "wide_text.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ GuiMessage parseMessage(const ParsedOption& option, std::string_view text) {
     for (size_t i = 0; i < 4; ++i)
         message.id |= static_cast<uint32_t>(static_cast<unsigned char>(id[i])) << (8 * i);
     if (id.size() < text.size()) {
-        message.data = std::string(text.substr(5));
+        message.data = moduleText(std::string(text.substr(5)));
         message.data += '\0';
     }
     return message;

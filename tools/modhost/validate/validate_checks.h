@@ -12,7 +12,7 @@
 // getModuleProperties for indexes 0 to 3, DescribePin past the last pin, names, kinds, flags, defaults.
 std::string checkDescription(const std::string& library);
 // Make and dispose 100 times, activate twice, dispose without activate, rate and block changes between
-// activations.
+// activations; memory that grows with every instance's life.
 std::string checkLifeCycle(const std::string& library);
 // Noise, silence, streaming and constant inputs under random pin events: every sample written, nothing
 // non-finite, suspension only after the outputs were announced constant, no allocator call in a routine.

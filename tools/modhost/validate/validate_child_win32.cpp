@@ -8,6 +8,7 @@
 
 #include "validate_child.h"
 #include "validate_in_process.h"
+#include "wide_text.h"
 
 namespace {
 
@@ -83,8 +84,8 @@ std::string makeCheckFolder() {
     for (int attempt = 0; attempt < 1000; ++attempt) {
         const std::string name = "modhost-validate-" + std::to_string(GetCurrentProcessId()) + "-" +
                                  std::to_string(GetTickCount64() % 1000000) + "-" + std::to_string(attempt);
-        const std::string path = (base / name).string();
-        if (CreateDirectoryA(path.c_str(), nullptr) != 0) return path;
+        const std::string path = textOf(base / name);
+        if (CreateDirectoryW(widened(path).c_str(), nullptr) != 0) return path;
         if (GetLastError() != ERROR_ALREADY_EXISTS) return {};
     }
     return {};
@@ -94,24 +95,25 @@ CheckOutcome runCheckInChild(const std::vector<std::string>& arguments, int time
                              uint32_t* exitCode) {
     const auto start = std::chrono::steady_clock::now();
     CheckOutcome outcome;
-    char self[MAX_PATH * 4];
-    const DWORD selfLength = GetModuleFileNameA(nullptr, self, sizeof self);
+    wchar_t self[MAX_PATH * 4];
+    const DWORD selfLength = GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
     SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE reading = nullptr;
     HANDLE writing = nullptr;
-    if (selfLength == 0 || selfLength >= sizeof self || CreatePipe(&reading, &writing, &inherited, 0) == 0) {
+    if (selfLength == 0 || selfLength >= MAX_PATH * 4 || CreatePipe(&reading, &writing, &inherited, 0) == 0) {
         outcome.detail = "cannot make a pipe for the check";
         return outcome;
     }
     SetHandleInformation(reading, HANDLE_FLAG_INHERIT, 0);
-    std::string commandLine = quoted(self);
+    std::string commandLine = quoted(utf8Of(self));
     for (const std::string& argument : arguments) commandLine += " " + quoted(argument);
     commandLine += " --child-verdict " + std::to_string(reinterpret_cast<uintptr_t>(writing));
     std::fflush(nullptr);
-    STARTUPINFOA startup{};
+    std::wstring wideCommandLine = widened(commandLine);
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION child{};
-    const BOOL started = CreateProcessA(self, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+    const BOOL started = CreateProcessW(self, wideCommandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                                         &startup, &child);
     CloseHandle(writing);
     if (started == 0) {

@@ -28,6 +28,7 @@
 #include "validate_in_process.h"
 #include "validate_options.h"
 #include "validate_read_only.h"
+#include "wide_text.h"
 
 namespace {
 
@@ -192,7 +193,7 @@ std::vector<ModuleChecks> planModules(ValidateOptions& options) {
     for (const std::string& argument : options.libraries) {
         // Each check runs in a folder of its own: a relative library path must not depend on where.
 #if defined(_WIN32)
-        options.library = std::filesystem::absolute(argument).string();
+        options.library = textOf(std::filesystem::absolute(pathOf(argument)));
 #else
         options.library = std::filesystem::absolute(resolveModuleArgument(argument)).string();
 #endif
@@ -218,7 +219,7 @@ std::vector<ModuleChecks> planModules(ValidateOptions& options) {
 // The counters go into the module's import table; the module is kept loaded, so that the table stays
 // patched for every Library made of it afterwards. False when the module could not be patched.
 bool installCounters(const std::string& library) {
-    const HMODULE module = LoadLibraryA(library.c_str());
+    const HMODULE module = LoadLibraryW(widened(library).c_str());
     return module != nullptr && importhooks::install(module) > 0;
 }
 

@@ -11,6 +11,7 @@
 #include "library.h"
 #include "number_text.h"
 #include "validate_checks.h"
+#include "wide_text.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ bool defaultReadable(const PinInfo& pin) {
 class RawLibrary {
 public:
 #if defined(_WIN32)
-    explicit RawLibrary(const std::string& path) : handle_(LoadLibraryA(path.c_str())) {}
+    explicit RawLibrary(const std::string& path) : handle_(LoadLibraryW(widened(path).c_str())) {}
     ~RawLibrary() {
         if (handle_ != nullptr) FreeLibrary(handle_);
     }

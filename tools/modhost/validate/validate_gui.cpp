@@ -102,11 +102,11 @@ std::string paintAndCount(GuiHost& gui, const std::string& where) {
 
 // Paints the same panel again and again: the heap must not grow with every paint. Caches may fill on
 // the first paints, so the growth is measured over two later runs of paints, and only growth in both
-// fails.
+// fails; a leak of a hundred bytes a paint shows.
 std::string repeatedPaints(GuiHost& gui) {
     constexpr int warmUp = 20;
     constexpr int measured = 100;
-    constexpr size_t allowedGrowth = 64 * 1024;
+    constexpr size_t allowedGrowth = 8 * 1024;
     for (int i = 0; i < warmUp; ++i)
         if (std::string problem = paintAndCount(gui, "on a repeated paint"); !problem.empty()) return problem;
     size_t inUse[3] = {alloccount::bytesInUse(), 0, 0};
@@ -119,6 +119,30 @@ std::string repeatedPaints(GuiHost& gui) {
     if (inUse[1] > inUse[0] + allowedGrowth && inUse[2] > inUse[1] + allowedGrowth)
         return "memory grows with every paint: " + std::to_string(inUse[2] - inUse[0]) + " bytes over " +
                std::to_string(2 * measured) + " paints of the same panel";
+    return {};
+}
+
+// Drags from every point of a grid over the panel, painted twice while the button is held: what an
+// editor draws only during a drag (a node being moved, its value shown) is painted too.
+std::string paintsWhileDragging(GuiRun& run, int32_t width, int32_t height) {
+    constexpr int32_t step = 16;
+    for (int32_t y = step / 2; y < height; y += step) {
+        for (int32_t x = step / 2; x < width; x += step) {
+            GuiDialogs::Answer cancel;
+            cancel.cancel = true;
+            for (int answers = 0; answers < 3; ++answers) run.dialogs().queue(cancel);
+            const std::string where = "while dragging from " + std::to_string(x) + "," + std::to_string(y);
+            run.gui().mouse(SE_GUI_EV_MOUSE_DOWN, x, y, SE_KEY_LBUTTON);
+            run.gui().mouse(SE_GUI_EV_MOUSE_MOVE, x + 3, y + 2, SE_KEY_LBUTTON);
+            run.gui().deliverAudioMessages();
+            if (std::string problem = paintAndCount(run.gui(), where); !problem.empty()) return problem;
+            run.gui().mouse(SE_GUI_EV_MOUSE_MOVE, x + 9, y + 5, SE_KEY_LBUTTON);
+            run.gui().deliverAudioMessages();
+            if (std::string problem = paintAndCount(run.gui(), where); !problem.empty()) return problem;
+            run.gui().mouse(SE_GUI_EV_MOUSE_UP, x + 9, y + 5, 0);
+            run.gui().deliverAudioMessages();
+        }
+    }
     return {};
 }
 
@@ -188,5 +212,6 @@ std::string checkGuiEvents(const std::string& library, uint64_t seed) {
                 !problem.empty())
                 return problem;
     }
-    return paintAndCount(run.gui(), "after the last event");
+    if (std::string problem = paintAndCount(run.gui(), "after the last event"); !problem.empty()) return problem;
+    return paintsWhileDragging(run, width, height);
 }

@@ -1,6 +1,8 @@
 // Running a check in place, in its folder.
 #include "validate_in_process.h"
 
+#include "wide_text.h"
+
 #include <chrono>
 #include <exception>
 #include <filesystem>
@@ -55,7 +57,7 @@ CheckOutcome runCheckInProcess(const std::function<std::string()>& body, const s
     CheckOutcome outcome;
     PreviousFolder previous;
     std::error_code entered;
-    if (previous.kept()) std::filesystem::current_path(folder, entered);
+    if (previous.kept()) std::filesystem::current_path(pathOf(folder), entered);
     if (!previous.kept() || entered) {
         outcome.detail = "cannot enter the check's folder";
         return outcome;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "alloc_counter.h"
 #include "library.h"
 #include "pin_values.h"
 #include "validate_checks.h"
@@ -81,6 +82,35 @@ private:
     alignas(8) unsigned char timeInfo_[64] = {};
 };
 
+// One instance's whole life: made, activated at a rate and block, a block processed, disposed.
+void oneLife(const Library& library) {
+    BareHost host(library);
+    host.event(SE_EV_RATE_CHANGE, 0, 48000.0f);
+    host.event(SE_EV_BLOCK_CHANGE, 64);
+    host.event(SE_EV_ACTIVATE);
+    host.pinStates();
+    host.process(64);
+}
+
+// Whole lives of instances must not leave memory behind: the heap is measured over two runs of lives
+// after a few first ones (which may fill caches a library keeps for its life), and only growth in both
+// fails. The runs are in this check's own process, where nothing else allocates between the lives.
+std::string leakedPerLife(const Library& library) {
+    constexpr int warmUp = 8;
+    constexpr int measured = 64;
+    constexpr size_t allowedGrowth = 256;
+    for (int i = 0; i < warmUp; ++i) oneLife(library);
+    size_t inUse[3] = {alloccount::bytesInUse(), 0, 0};
+    for (int run = 1; run <= 2; ++run) {
+        for (int i = 0; i < measured; ++i) oneLife(library);
+        inUse[run] = alloccount::bytesInUse();
+    }
+    if (inUse[1] > inUse[0] + allowedGrowth && inUse[2] > inUse[1] + allowedGrowth)
+        return "memory grows with every activation: " + std::to_string(inUse[2] - inUse[0]) + " bytes over " +
+               std::to_string(2 * measured) + " instances made, activated, run and disposed";
+    return {};
+}
+
 }  // namespace
 
 std::string checkLifeCycle(const std::string& library) {
@@ -120,5 +150,5 @@ std::string checkLifeCycle(const std::string& library) {
             host.process(step.block);
         }
     }
-    return {};
+    return leakedPerLife(lib);
 }

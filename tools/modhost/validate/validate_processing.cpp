@@ -1,14 +1,21 @@
 // validate's processing check: one instance at one rate and block size through four input phases under
 // random pin events at random sample offsets.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <vector>
+
+#if !defined(_WIN32)
+#include <time.h>
+#endif
 
 #include "alloc_counter.h"
 #include "host_instance.h"
 #include "lock_counter.h"
 #include "number_text.h"
 #include "seeded_random.h"
+#include "stack_depth.h"
 #include "system_call_counter.h"
 #include "validate_checks.h"
 
@@ -40,17 +47,43 @@ const struct {
 } counted[] = {
     {"allocator calls", false}, {"lock calls", false}, {"system calls", true}, {"sleep or wait calls", true}};
 
+// The largest stack one call of the routine may take; measured on the first calls of every phase.
+constexpr size_t stackLimit = 256 * 1024;
+constexpr int measuredCallsPerPhase = 4;
+
+// The processor time this thread has used: a busy routine is seen whatever else the machine runs.
+// Windows keeps it in scheduler ticks (15.6 ms), far too coarse for calls of microseconds: there the
+// speed is not judged.
+double threadSeconds() {
+#if defined(_WIN32)
+    return 0.0;
+#else
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+#endif
+}
+
+// Slower than real time is a fault once this much audio has been processed (a first call may fill caches).
+constexpr double judgedAudioSeconds = 0.05;
+
+// The processor time of the module's own code: the routine watch pauses it while modhost answers.
+double routineStarted = 0.0;
+double routineSeconds = 0.0;
+
 void beforeRoutine() {
+    routineStarted = threadSeconds();
     for (CallCounter* counter : counters) counter->begin();
 }
 void afterRoutine() {
     for (CallCounter* counter : counters) counter->end();
+    routineSeconds += threadSeconds() - routineStarted;
 }
 
 class ProcessingRun {
 public:
     ProcessingRun(const Library& library, float rate, int32_t blockSize, uint64_t seed)
-        : host_(library, trace_), blockSize_(blockSize), random_(seed) {
+        : host_(library, trace_), rate_(rate), blockSize_(blockSize), random_(seed), stack_(4 * 1024 * 1024) {
         host_.setFilesFolder(".");
         host_.confineFiles(true);
         for (const PinInfo& pin : host_.pins().pins()) {
@@ -79,6 +112,31 @@ public:
         return {};
     }
 
+    // On a fresh instance, without events: every input at its default, the audio inputs at 1 for a while
+    // and then at 0. A tail that decays into denormals shows here, where no input ever was tiny: with
+    // random values a module may well pass a tiny input on, at once or from its history (a delay line,
+    // a recording), so denormal outputs are judged here only.
+    std::string quiet(int64_t samples) {
+        checkDenormals_ = true;
+        for (const float level : {1.0f, 0.0f}) {
+            for (const PinInfo* pin : inputs_) {
+                if (!pin->isAudio()) continue;
+                PinValue value;
+                value.kind = SE_KIND_AUDIO;
+                value.number = level;
+                host_.setValue(*pin, value);
+                host_.sendPinState(*pin, SE_STATE_ONE_OFF);
+            }
+            phase_ = Phase::constant;
+            measuredCalls_ = 0;
+            const int64_t end = host_.clock() + (level != 0.0f ? samples / 2 : samples);
+            while (host_.clock() < end)
+                if (std::string problem = segment(0, blockSize_); !problem.empty())
+                    return std::string(level != 0.0f ? "quiet inputs at 1: " : "quiet inputs at 0: ") + problem;
+        }
+        return {};
+    }
+
 private:
     void startPhase(Phase phase) {
         for (const PinInfo* pin : inputs_) {
@@ -91,6 +149,7 @@ private:
             host_.sendPinState(*pin, streams ? SE_STATE_STREAMING : SE_STATE_ONE_OFF);
         }
         phase_ = phase;
+        measuredCalls_ = 0;
     }
 
     void fillStreams(int32_t offset, int32_t count) {
@@ -182,7 +241,22 @@ private:
         const int64_t changesBefore = host_.constantChanges();
         const int64_t start = host_.clock();
         for (CallCounter* counter : counters) counter->reset();
-        host_.process(offset, count);
+        size_t stackUsed = 0;
+        if (measuredCalls_ < measuredCallsPerPhase) {
+            ++measuredCalls_;
+            struct Call {
+                HostInstance& host;
+                int32_t offset;
+                int32_t count;
+            } call{host_, offset, count};
+            stackUsed = stack_.run([](void* c) {
+                auto& call = *static_cast<Call*>(c);
+                call.host.process(call.offset, call.count);
+            }, &call);
+        } else {
+            host_.process(offset, count);
+        }
+        audioSeconds_ += static_cast<double>(count) / static_cast<double>(rate_);
         // Every counter that saw calls: one call may make others (a first sleep may allocate).
         std::string findings;
         for (size_t c = 0; c < std::size(counters); ++c)
@@ -191,6 +265,18 @@ private:
                             " inside the process routine (" + host_.routineName() + ")" +
                             (counted[c].named ? ": " + counters[c]->names() : "");
         if (!findings.empty()) return findings;
+        if (!host_.guardDamage().empty())
+            return "the process routine (" + host_.routineName() + ") " + host_.guardDamage() + " in [" +
+                   std::to_string(start) + ", " + std::to_string(start + count) + ")";
+        if (stackUsed > stackLimit)
+            return "the process routine (" + host_.routineName() + ") used " + std::to_string(stackUsed / 1024) +
+                   " KiB of stack in one call (more than " + std::to_string(stackLimit / 1024) +
+                   " KiB: an audio thread's stack may be no larger)";
+        if (audioSeconds_ >= judgedAudioSeconds && routineSeconds > audioSeconds_)
+            return "too slow: the process routine (" + host_.routineName() + ") took " +
+                   formatFloat(static_cast<float>(routineSeconds * 1000.0)) + " ms of processor time for " +
+                   formatFloat(static_cast<float>(audioSeconds_ * 1000.0)) + " ms of audio at blocks of " +
+                   std::to_string(blockSize_) + " (slower than real time)";
         if (const int64_t unwritten = host_.unwrittenSamples() - unwrittenBefore; unwritten > 0)
             return std::to_string(unwritten) + " output samples left unwritten in [" + std::to_string(start) +
                    ", " + std::to_string(start + count) + ") without being announced constant";
@@ -204,11 +290,23 @@ private:
         }
         for (int32_t position : host_.audioOutputs()) {
             const float* buffer = host_.buffer(position);
-            for (int32_t i = offset; i < offset + count; ++i)
+            for (int32_t i = offset; i < offset + count; ++i) {
+                uint32_t bits = 0;
+                std::memcpy(&bits, &buffer[i], sizeof bits);
+                if (bits == HostInstance::guardBits)
+                    return "output " + std::to_string(position) + " carries at sample " +
+                           std::to_string(start + (i - offset)) +
+                           " the value that lies past the input buffers: the process routine (" +
+                           host_.routineName() + ") read past an input buffer";
+                if (buffer[i] != 0.0f && std::fabs(buffer[i]) < FLT_MIN && checkDenormals_)
+                    return "output " + std::to_string(position) + " is denormal (" + formatFloat(buffer[i]) +
+                           ") at sample " + std::to_string(start + (i - offset)) +
+                           ": denormal samples slow down every module that reads them";
                 if (!std::isfinite(buffer[i]))
                     return "output " + std::to_string(position) + " is " +
                            (std::isnan(buffer[i]) ? "NaN" : "infinite") + " at sample " +
                            std::to_string(start + (i - offset)) + " from finite input";
+            }
         }
         if (host_.suspended())
             for (int32_t position : host_.audioOutputs()) {
@@ -223,8 +321,13 @@ private:
 
     Trace trace_;
     HostInstance host_;
+    float rate_;
     int32_t blockSize_;
     std::mt19937_64 random_;
+    PaintedStack stack_;
+    bool checkDenormals_ = false;  // in a quiet run only
+    int measuredCalls_ = 0;
+    double audioSeconds_ = 0.0;  // the audio the calls so far processed (routineSeconds: their time)
     std::vector<const PinInfo*> inputs_;
     Phase phase_ = Phase::silence;
     std::vector<std::string> recentEvents_;
@@ -239,8 +342,9 @@ private:
 
 std::string checkProcessing(const std::string& library, float rate, int32_t blockSize, uint64_t seed) {
     Library lib(library);
-    ProcessingRun run(lib, rate, blockSize, seed);
     // Enough blocks at every size for events, suspensions and their ends to meet.
     const int64_t samplesPerPhase = std::max<int64_t>(4 * static_cast<int64_t>(blockSize), 4000);
-    return run.run(samplesPerPhase);
+    if (std::string problem = ProcessingRun(lib, rate, blockSize, seed).run(samplesPerPhase); !problem.empty())
+        return problem;
+    return ProcessingRun(lib, rate, blockSize, seed).quiet(samplesPerPhase);
 }

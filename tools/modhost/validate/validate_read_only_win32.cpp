@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "validate_read_only.h"
+#include "wide_text.h"
 
 namespace readonlyfolder {
 
@@ -25,7 +26,7 @@ bool setDescriptor(const std::string& path, const char* text) {
                                    advapi, "ConvertStringSecurityDescriptorToSecurityDescriptorA")));
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     if (convert == nullptr || convert(text, 1, &descriptor, nullptr) == 0) return false;
-    const BOOL set = SetFileSecurityA(path.c_str(), DACL_SECURITY_INFORMATION, descriptor);
+    const BOOL set = SetFileSecurityW(widened(path).c_str(), DACL_SECURITY_INFORMATION, descriptor);
     LocalFree(descriptor);
     return set != 0;
 }
@@ -34,21 +35,21 @@ bool setDescriptor(const std::string& path, const char* text) {
 
 bool make(const std::string& folder) {
     const std::string path = pathIn(folder);
-    if (CreateDirectoryA(path.c_str(), nullptr) == 0) return false;
+    if (CreateDirectoryW(widened(path).c_str(), nullptr) == 0) return false;
     setDescriptor(path, deniedAdding);
-    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY);
+    SetFileAttributesW(widened(path).c_str(), FILE_ATTRIBUTE_READONLY);
     const std::string probe = path + "\\probe";
-    const HANDLE file = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    const HANDLE file = CreateFileW(widened(probe).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return true;
     CloseHandle(file);
-    DeleteFileA(probe.c_str());
+    DeleteFileW(widened(probe).c_str());
     return false;
 }
 
 void release(const std::string& folder) {
     const std::string path = pathIn(folder);
-    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;
-    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (GetFileAttributesW(widened(path).c_str()) == INVALID_FILE_ATTRIBUTES) return;
+    SetFileAttributesW(widened(path).c_str(), FILE_ATTRIBUTE_NORMAL);
     setDescriptor(path, "D:(A;OICI;GA;;;WD)");
 }
 
