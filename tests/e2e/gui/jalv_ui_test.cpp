@@ -231,12 +231,18 @@ protected:
         return {number("Width: "), number("Height: ")};
     }
 
-    // twm, the plainest window manager, with the server's built-in font (no fonts are installed).
+    // twm, the plainest window manager, with the server's built-in font (no fonts are installed): every
+    // font twm opens, the icon manager's too, or it ends at once. Managing once it has framed a window
+    // of its own on the root (its icon manager's, kept unmapped).
     std::unique_ptr<Program> windowManager() {
         std::ofstream(path("twmrc")) << "RandomPlacement\nNoIconManagers\nTitleFont \"fixed\"\n"
-                                        "ResizeFont \"fixed\"\nMenuFont \"fixed\"\nIconFont \"fixed\"\n";
-        return std::make_unique<Program>(std::vector<std::string>{"twm", "-f", path("twmrc")},
-                                         jackEnvironment(), path("twm.log"));
+                                        "ResizeFont \"fixed\"\nMenuFont \"fixed\"\nIconFont \"fixed\"\n"
+                                        "IconManagerFont \"fixed\"\n";
+        auto manager = std::make_unique<Program>(std::vector<std::string>{"twm", "-f", path("twmrc")},
+                                                 jackEnvironment(), path("twm.log"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_TRUE(manager->running()) << "twm ended: " << slurp(path("twm.log"));
+        return manager;
     }
 
     std::unique_ptr<XvfbServer> server_;
@@ -322,10 +328,8 @@ namespace {
 // a window manager, and at twice that with GDK_SCALE=2 (each panel pixel a 2 x 2 block); the panel
 // follows when the user makes jalv's window larger.
 TEST_F(JalvUiTest, TheEditorOpensAtItsFullSizeAndFollowsJalvsWindow) {
-    scripted(adsrPins + "paint full.png
-", "400x200");
-    scripted(adsrPins + "paint wide.png
-", "600x300");
+    scripted(adsrPins + "paint full.png\n", "400x200");
+    scripted(adsrPins + "paint wide.png\n", "600x300");
     for (const int scale : {1, 2})
     for (const bool managed : {false, true}) {
         SCOPED_TRACE(std::string(managed ? "under twm" : "without a window manager") + " at " +
@@ -337,6 +341,9 @@ TEST_F(JalvUiTest, TheEditorOpensAtItsFullSizeAndFollowsJalvsWindow) {
         settled(window);
         EXPECT_EQ(xwininfoSize(window), std::make_pair(400 * scale, (200 + buttonStrip) * scale));
         EXPECT_TRUE(shows(window, "full.png", scale));
+        if (manager != nullptr) {
+            EXPECT_TRUE(manager->running()) << "twm ended: " << slurp(path("twm.log"));
+        }
         // GTK counts its sizes in scaled pixels and jalv's embedding resizes the panel in them: the
         // resize is tried at 1x.
         if (scale != 1) continue;
