@@ -2,8 +2,9 @@
 # Korvelle's editor in Qtractor (0.9, Qt), as a musician opens it: a session with Korvelle on a MIDI
 # track (qtractor_session.sh), a double click on the plug-in in the track's list, and Qtractor embeds the
 # X11 UI in a window of its own (it reads the size of the UI's window when it is made). Without a window
-# manager and under twm: the editor's window must be the whole panel and its button strip, show the
-# panel pixel for pixel as modhost paints the same shape, and follow when Qtractor's window is made larger.
+# manager, under twm, and at GDK_SCALE=2 (Qtractor gives no scale factor of its own): the editor's window
+# must be the whole panel and its button strip, show the panel pixel for pixel as modhost paints the
+# same shape (each pixel a 2 x 2 block at 2x), and follow when Qtractor's window is made larger.
 # Usage: qtractor_editor_test.sh BUILD_DIR STAND_IN_LIBRARY MODHOST KORVELLE_MODULE
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -49,7 +50,7 @@ for size in 400x200 600x300; do
 done
 
 remove_stale_x_locks
-start "$work/xvfb.out" Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display"
+start "$work/xvfb.out" Xvfb -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp 3>"$work/display"
 xvfb_pid=$started
 wait_for 10 test -s "$work/display" || fail "Xvfb did not start within 10 seconds"
 DISPLAY=":$(head -n1 "$work/display")"
@@ -77,31 +78,34 @@ mkdir -p "$work/session"
 window_named() { xwininfo -root -tree | sed -n "s/^ *\(0x[0-9a-f]*\) \"$1\".*/\1/p" | head -n1; }
 # WIDTHxHEIGHT of window ID as xwininfo reads it.
 size_of() { xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
-# True when window ID shows PNG in its top rows (the panel over the UI's button strip), pixel for pixel.
+# True when window ID shows PNG, every pixel a SCALE x SCALE block, in its top rows (the panel over the
+# UI's button strip), pixel for pixel.
 shows() {
   local size
-  size=$(identify -format '%wx%h' "$2")
+  convert "$2" -filter point -resize "$(($3 * 100))%" "$work/expected.png" || return 1
+  size=$(identify -format '%wx%h' "$work/expected.png")
   import -window "$1" "$work/shot.png" 2>/dev/null || return 1
   convert "$work/shot.png" -crop "$size+0+0" +repage "$work/panel.png" || return 1
-  [ "$(compare -metric AE "$2" "$work/panel.png" null: 2>&1)" = 0 ]
+  [ "$(compare -metric AE "$work/expected.png" "$work/panel.png" null: 2>&1)" = 0 ]
 }
 export -f size_of shows
 export work
 
-for manager in none twm; do
+for run in "none 1" "twm 1" "none 2"; do
+  read -r manager scale <<<"$run"
   if [ "$manager" = twm ]; then
     start "$work/twm.out" twm -f "$work/twmrc"
     twm_pid=$started
   fi
-  start "$work/qtractor.out" env LD_PRELOAD="$stand_in" qtractor "$work/session/session.qtr"
+  start "$work/qtractor.out" env LD_PRELOAD="$stand_in" GDK_SCALE="$scale" qtractor "$work/session/session.qtr"
   qtractor_pid=$started
-  wait_for 30 grep -q "Open session: " "$work/qtractor.log" || fail "Qtractor did not open the session ($manager)"
+  wait_for 30 grep -q "Open session: " "$work/qtractor.log" || fail "Qtractor did not open the session ($run)"
   main=
   for _ in $(seq 50); do
     main=$(xdotool search --name "session.qtr" | head -n1) && [ -n "$main" ] && break
     sleep 0.1
   done
-  [ -n "$main" ] || fail "no Qtractor window ($manager)"
+  [ -n "$main" ] || fail "no Qtractor window ($run)"
   # The plug-in list in the track's row, where Qtractor 0.9 lays it out on a fresh configuration; a
   # double click opens the plug-in's editor. Tried again while Qtractor settles its layout.
   editor=
@@ -113,20 +117,24 @@ for manager in none twm; do
       sleep 0.1
     done
   done
-  [ -n "$editor" ] || fail "Qtractor opened no Korvelle editor ($manager)"
+  [ -n "$editor" ] || fail "Qtractor opened no Korvelle editor ($run)"
   [ "$manager" = none ] || running "$twm_pid" || fail "twm ended"
-  wait_for 10 bash -c "[ \"\$(size_of $editor)\" = 400x218 ]" ||
-    fail "the editor opened at $(size_of "$editor"), not 400x218 ($manager)"
-  wait_for 10 bash -c "shows $editor $work/400x200.png" ||
-    fail "the editor does not show the shape as modhost paints it ($manager): see $work/shot.png"
+  what="$manager, ${scale}x"
+  wait_for 10 bash -c "[ \"\$(size_of $editor)\" = $((400 * scale))x$((218 * scale)) ]" ||
+    fail "the editor opened at $(size_of "$editor"), not $((400 * scale))x$((218 * scale)) ($what)"
+  wait_for 10 bash -c "shows $editor $work/400x200.png $scale" ||
+    fail "the editor does not show the shape as modhost paints it ($what): see $work/shot.png"
   # Qtractor's window around the UI, made larger: the panel gets the new size.
   top=$(xwininfo -id "$editor" -children | sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p')
-  xdotool windowsize "$top" 600 318
-  wait_for 10 bash -c "[ \"\$(size_of $editor)\" = 600x318 ]" ||
-    fail "the editor is $(size_of "$editor") in a 600x318 Qtractor window ($manager)"
-  wait_for 10 bash -c "shows $editor $work/600x300.png" || fail "the panel did not follow Qtractor's window ($manager)"
-  echo "Qtractor ($manager) opened the editor at 400x218 showing modhost's picture, and it followed a resize to 600x318"
+  xdotool windowsize "$top" $((600 * scale)) $((318 * scale))
+  wait_for 10 bash -c "[ \"\$(size_of $editor)\" = $((600 * scale))x$((318 * scale)) ]" ||
+    fail "the editor is $(size_of "$editor") in a $((600 * scale))x$((318 * scale)) Qtractor window ($what)"
+  wait_for 10 bash -c "shows $editor $work/600x300.png $scale" || fail "the panel did not follow Qtractor's window ($what)"
+  echo "Qtractor ($what) opened the editor at $((400 * scale))x$((218 * scale)) showing modhost's picture," \
+    "and it followed a resize"
   stop "$qtractor_pid" Qtractor || fail "Qtractor did not end"
   qtractor_pid=
+  stop "$twm_pid" twm || fail "twm did not end"
+  twm_pid=
   rm -f "$work/qtractor.log"
 done
