@@ -233,6 +233,18 @@ protected:
         return {number("Width: "), number("Height: ")};
     }
 
+    // The host's window (named as the plug-in) made 200 x 100 larger: the UI's window must follow to a
+    // 600 x 300 panel with its strip and show wide.png (modhost's picture of that size) over the strip.
+    void followsALargerWindow(unsigned long window) const {
+        const unsigned long top = client_->findNamed("Korvelle");
+        ASSERT_NE(top, 0u);
+        const XTestClient::Geometry outer = client_->geometry(top);
+        client_->resize(top, outer.width + 200, outer.height + 100);
+        EXPECT_TRUE(waitFor([&] { return xwininfoSize(window) == std::make_pair(600, 300 + buttonStrip); }))
+            << xwininfoSize(window).first << " x " << xwininfoSize(window).second;
+        EXPECT_TRUE(shows(window, "wide.png")) << "the panel did not follow the window";
+    }
+
     // twm, the plainest window manager, with the server's built-in font (no fonts are installed): every
     // font twm opens, the icon manager's too, or it ends at once. Managing once it has framed a window
     // of its own on the root (its icon manager's, kept unmapped).
@@ -349,13 +361,7 @@ TEST_F(JalvUiTest, TheEditorOpensAtItsFullSizeAndFollowsJalvsWindow) {
         // GTK counts its sizes in scaled pixels and jalv's embedding resizes the panel in them: the
         // resize is tried at 1x.
         if (scale != 1) continue;
-        const unsigned long top = client_->findNamed("Korvelle");
-        ASSERT_NE(top, 0u);
-        const XTestClient::Geometry outer = client_->geometry(top);
-        client_->resize(top, outer.width + 200, outer.height + 100);
-        EXPECT_TRUE(waitFor([&] { return xwininfoSize(window) == std::make_pair(600, 300 + buttonStrip); }))
-            << xwininfoSize(window).first << " x " << xwininfoSize(window).second;
-        EXPECT_TRUE(shows(window, "wide.png")) << "the panel did not follow the window";
+        followsALargerWindow(window);
         host.reset();
         manager.reset();
     }
@@ -378,13 +384,7 @@ TEST_F(JalvUiTest, JalvQt5OpensTheEditorAtItsFullSizeAndFollowsItsWindow) {
     settled(window);
     EXPECT_EQ(xwininfoSize(window), std::make_pair(400, 200 + buttonStrip));
     EXPECT_TRUE(shows(window, "full.png"));
-    const unsigned long top = client_->findNamed("Korvelle");
-    ASSERT_NE(top, 0u);
-    const XTestClient::Geometry outer = client_->geometry(top);
-    client_->resize(top, outer.width + 200, outer.height + 100);
-    EXPECT_TRUE(waitFor([&] { return xwininfoSize(window) == std::make_pair(600, 300 + buttonStrip); }))
-        << xwininfoSize(window).first << " x " << xwininfoSize(window).second;
-    EXPECT_TRUE(shows(window, "wide.png")) << "the panel did not follow the window";
+    followsALargerWindow(window);
 }
 
 }  // namespace
@@ -401,20 +401,22 @@ TEST_F(JalvUiTest, CtrlZAfterTwoDragsGivesThePluginTheFirstShapeAgain) {
     const XTestClient::Geometry at = client_->geometry(window);
     const int panelHeight = at.height - buttonStrip;
     const std::string size = std::to_string(at.width) + "x" + std::to_string(panelHeight);
-    // Node 4 sits 40% across at the bottom edge; the first drag takes it up, the second further right.
-    const int x = at.width * 40 / 100, y = panelHeight - 3;
+    // A fresh plug-in plays the ADSR: its node 2, the sustain level, sits 21% across and 40% down; the
+    // first drag takes it down and right, the second further.
+    const int x = at.width * 21 / 100, y = panelHeight * 40 / 100;
     const std::string first = "down " + std::to_string(x) + " " + std::to_string(y) + " left\nmove " +
-                              std::to_string(x + 10) + " " + std::to_string(y - 40) + " left\nup " +
-                              std::to_string(x + 10) + " " + std::to_string(y - 40) + "\n";
-    const std::string second = "down " + std::to_string(x + 10) + " " + std::to_string(y - 40) + " left\nmove " +
-                               std::to_string(x + 40) + " " + std::to_string(y - 60) + " left\nup " +
-                               std::to_string(x + 40) + " " + std::to_string(y - 60) + "\n";
-    const std::string printed = scripted(first + "print nodes\npaint first.png\n" + second + "print nodes\n", size);
+                              std::to_string(x + 10) + " " + std::to_string(y + 20) + " left\nup " +
+                              std::to_string(x + 10) + " " + std::to_string(y + 20) + "\n";
+    const std::string second = "down " + std::to_string(x + 10) + " " + std::to_string(y + 20) + " left\nmove " +
+                               std::to_string(x + 40) + " " + std::to_string(y + 40) + " left\nup " +
+                               std::to_string(x + 40) + " " + std::to_string(y + 40) + "\n";
+    const std::string printed =
+        scripted(adsrPins + first + "print nodes\npaint first.png\n" + second + "print nodes\n", size);
     const std::string nodes1 = printed.substr(6, printed.find('\n') - 6);
     const std::string nodes2 = printed.substr(printed.find('\n') + 7, printed.rfind('\n') - printed.find('\n') - 7);
     ASSERT_NE(nodes1, nodes2);
-    for (const auto& [from, to] : {std::pair{std::pair{x, y}, std::pair{x + 10, y - 40}},
-                                   std::pair{std::pair{x + 10, y - 40}, std::pair{x + 40, y - 60}}}) {
+    for (const auto& [from, to] : {std::pair{std::pair{x, y}, std::pair{x + 10, y + 20}},
+                                   std::pair{std::pair{x + 10, y + 20}, std::pair{x + 40, y + 40}}}) {
         client_->movePointer(at.x + from.first, at.y + from.second);
         client_->button(Button1, true);
         client_->movePointer(at.x + to.first, at.y + to.second);
