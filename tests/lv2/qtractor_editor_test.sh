@@ -117,13 +117,17 @@ for run in "none 1" "twm 1" "none 2"; do
       sleep 0.1
     done
   done
-  [ -n "$editor" ] || fail "Qtractor opened no Korvelle editor ($run)"
+  if [ -z "$editor" ]; then
+    import -window root "$work/root.png" 2>/dev/null || true
+    fail "Qtractor opened no Korvelle editor ($run); a Qtractor other than 0.9.31 may lay the plug-in list" \
+      "out elsewhere: KEEP_QTRACTOR_OUTPUT=FOLDER keeps the screen as root.png"
+  fi
   [ "$manager" = none ] || running "$twm_pid" || fail "twm ended"
   what="$manager, ${scale}x"
   wait_for 10 bash -c "[ \"\$(size_of $editor)\" = $((400 * scale))x$((218 * scale)) ]" ||
     fail "the editor opened at $(size_of "$editor"), not $((400 * scale))x$((218 * scale)) ($what)"
   wait_for 10 bash -c "shows $editor $work/400x200.png $scale" ||
-    fail "the editor does not show the shape as modhost paints it ($what): see $work/shot.png"
+    fail "the editor does not show the shape as modhost paints it ($what; KEEP_QTRACTOR_OUTPUT keeps shot.png)"
   # Qtractor's window around the UI, made larger: the panel gets the new size.
   top=$(xwininfo -id "$editor" -children | sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p')
   xdotool windowsize "$top" $((600 * scale)) $((318 * scale))
