@@ -24,7 +24,10 @@ def per_frame(row):
     for counter in ("ns_per_frame", "ns_per_sample"):
         if counter in row:
             return row[counter]
-    raise KeyError("no ns_per_frame or ns_per_sample in " + row["name"])
+    # The module benchmarks' figure, kept in seconds (Google Benchmark prints it with its unit).
+    if "time_per_sample" in row:
+        return row["time_per_sample"] * 1e9
+    raise KeyError("no ns_per_frame, ns_per_sample or time_per_sample in " + row["name"])
 
 
 def medians(paths):

@@ -66,7 +66,7 @@ shm_state >"$work/shm.before"
 # Every process the tests start carries this mark in its environment.
 mark="SE_JACK_CHECK_MARK=$$-$RANDOM$RANDOM"
 expected=$(ctest --test-dir "$build" -N -R "$jack_tests" | sed -n 's/^Total Tests: //p')
-[ "${expected:-0}" -ge 5 ] || fail "$build has $expected JACK tests, not the five (a release build)"
+[ "${expected:-0}" -ge 5 ] || fail "$build has $expected JACK tests, not the five or more of a release build"
 run_jack_tests() {
   local what=$1; shift
   env "$mark" ctest --test-dir "$build" -R "$jack_tests" --output-on-failure "$@" >"$work/ctest.out" 2>&1 ||

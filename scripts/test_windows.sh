@@ -14,6 +14,10 @@ wine=${MODHOST_WINE:-/usr/lib/wine/wine64}
 # A wine prefix of the build's own, made once; no desktop integration, no messages from wine itself.
 export WINEPREFIX=${WINEPREFIX:-$root/build/wineprefix} WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export MODHOST_WINE=$wine
+# wine's server makes its socket folder (wine-XXXXXX) under TMPDIR and leaves it there: the build
+# folder's, not the machine's /tmp. The tests' own temporary folders go there too, and are removed.
+export TMPDIR=$root/build/tmp-windows
+mkdir -p "$TMPDIR"
 # wine keeps a server running for a while after its programs end; it is stopped with the script.
 trap '"$(dirname "$wine")/wineserver" -k 2>/dev/null || true' EXIT
 

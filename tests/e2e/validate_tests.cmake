@@ -56,7 +56,7 @@ target_link_libraries(modhost_validate_tests PRIVATE nlohmann_json::nlohmann_jso
 
 # The seed sweep (label validate_sweep, the release preset): each deliverable through modhost validate
 # with the processing and GUI event checks at seeds 1 to 100, where a single seed finds a fault only by
-# chance. About ten to twenty seconds a deliverable; the deadline leaves room for a busy machine.
+# chance. One to three minutes a deliverable on one core; the deadline leaves room for a busy machine.
 if(SE_VALIDATE_SWEEP)
   foreach(deliverable Korvelle Miravent Sorbelin)
     add_test(NAME ValidateSweep.${deliverable}.Seeds1To100

@@ -108,7 +108,8 @@ TEST(ThreadChurn, EveryInstanceRendersAsItDoesAlone) {
 // Sorbelin instances at more rates than the shared tables have slots, on many threads at once: tables
 // nobody holds are rebuilt for new rates while other instances read theirs. Every render stays finite
 // (a table rewritten under a reader is what ThreadSanitizer looks for), and afterwards a lone instance
-// still gets a table of its own rate.
+// renders as one did before, with its rate's table kept or built again bit for bit. (The single-threaded
+// SharedTable test shows that a lone instance gets a table of its own rate after many rates.)
 TEST(ThreadChurn, SorbelinAtManyRatesRebuildsOnlyTablesNobodyHolds) {
     const std::vector<Scene> all = scenes();
     ASSERT_EQ(std::string(all[0].name), "Sorbelin");

@@ -120,8 +120,10 @@ start_jack_dummy_server() {
   # No real-time scheduling: CI machines and containers seldom grant it. Without it a client on a busy
   # machine misses the default half-second deadline now and then, and jackd drops it (Ardour then
   # crashed); -t gives clients ten seconds. The server ends with the script, also when a ctest timeout
-  # kills the script before its cleanup runs (setpriv execs jackd, so jackd_pid is jackd's).
-  setpriv --pdeathsig TERM -- jackd -r -t 10000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$1" 2>&1 &
+  # kills the script before its cleanup runs (setpriv execs jackd, so jackd_pid is jackd's): by SIGKILL,
+  # since a jackd told to end while a client of the dead script still talks to it can wait on that
+  # client for ever, and a killed server leaves nothing outside the script's /dev/shm.
+  setpriv --pdeathsig KILL -- jackd -r -t 10000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$1" 2>&1 &
   jackd_pid=$!
   wait_for 10 jack_lsp -s "$JACK_DEFAULT_SERVER" || fail "jackd did not answer within 10 seconds"
   running "$jackd_pid" || fail "jackd ended"

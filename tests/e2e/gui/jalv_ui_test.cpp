@@ -38,12 +38,16 @@ const std::string adsrPins =
     "pin nodes=(0.00000,0.00000)(0.10000,10.00000)(2.10000,6.00000)(5.10000,0.00000)(6.10000,0.00000)"
     "(7.10000,0.00000)(8.10000,0.00000)(9.10000,0.00000)(10.10000,0.00000)\npin Sustain Seg=1\npin End "
     "Seg=2\n";
+// jackd told to end while a client of the dead test still talks to it can wait on that client for ever;
+// killed, it leaves nothing outside the test's /dev/shm.
+constexpr int orphanedServer = SIGKILL;
 
 // A program the test runs beside it, its output in a file, ended at the end of the test.
 class Program {
 public:
-    Program(std::vector<std::string> argv,
-            const std::vector<std::pair<std::string, std::string>>& environment, const std::string& output) {
+    // `orphaned`: the signal the program gets when the test's process ends before it.
+    Program(std::vector<std::string> argv, const std::vector<std::pair<std::string, std::string>>& environment,
+            const std::string& output, int orphaned = SIGTERM) {
         std::vector<char*> pointers;
         for (std::string& word : argv) pointers.push_back(word.data());
         pointers.push_back(nullptr);
@@ -51,7 +55,7 @@ public:
         pid_ = fork();
         if (pid_ == 0) {
             // jackd and jalv go with the test binary, also when that crashes and no destructor runs.
-            if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent) _exit(127);
+            if (prctl(PR_SET_PDEATHSIG, orphaned) != 0 || getppid() != parent) _exit(127);
             const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             const int in = open("/dev/null", O_RDONLY);
             if (out < 0 || in < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) _exit(127);
@@ -128,7 +132,7 @@ protected:
         jack_ =
             std::make_unique<Program>(std::vector<std::string>{"jackd", "-r", "-t", "10000", "-n", jackName_,
                                                                "-d", "dummy", "-r", "44100", "-p", "256"},
-                                      jackEnvironment(), path("jackd.log"));
+                                      jackEnvironment(), path("jackd.log"), orphanedServer);
         // jackd gets the time it needs to close its clients and leave the registry.
         jack_->politeFor(std::chrono::seconds(30));
         // Each query bounded too: a client can wait long for a server that does not answer.
@@ -245,9 +249,8 @@ protected:
         EXPECT_TRUE(shows(window, "wide.png")) << "the panel did not follow the window";
     }
 
-    // twm, the plainest window manager, with the server's built-in font (no fonts are installed): every
-    // font twm opens, the icon manager's too, or it ends at once. Managing once it has framed a window
-    // of its own on the root (its icon manager's, kept unmapped).
+    // twm, the plainest window manager, with the server's built-in font (no fonts are installed) for
+    // every font twm opens, the icon manager's too: twm ends at once on a font it cannot open.
     std::unique_ptr<Program> windowManager() {
         std::ofstream(path("twmrc")) << "RandomPlacement\nNoIconManagers\nTitleFont \"fixed\"\n"
                                         "ResizeFont \"fixed\"\nMenuFont \"fixed\"\nIconFont \"fixed\"\n"
@@ -401,22 +404,22 @@ TEST_F(JalvUiTest, CtrlZAfterTwoDragsGivesThePluginTheFirstShapeAgain) {
     const XTestClient::Geometry at = client_->geometry(window);
     const int panelHeight = at.height - buttonStrip;
     const std::string size = std::to_string(at.width) + "x" + std::to_string(panelHeight);
-    // A fresh plug-in plays the ADSR: its node 2, the sustain level, sits 21% across and 40% down; the
+    // A fresh plug-in opens on the ADSR; its node 2, the sustain level, sits 21% across and 40% down. The
     // first drag takes it down and right, the second further.
     const int x = at.width * 21 / 100, y = panelHeight * 40 / 100;
-    const std::string first = "down " + std::to_string(x) + " " + std::to_string(y) + " left\nmove " +
-                              std::to_string(x + 10) + " " + std::to_string(y + 20) + " left\nup " +
-                              std::to_string(x + 10) + " " + std::to_string(y + 20) + "\n";
-    const std::string second = "down " + std::to_string(x + 10) + " " + std::to_string(y + 20) + " left\nmove " +
-                               std::to_string(x + 40) + " " + std::to_string(y + 40) + " left\nup " +
-                               std::to_string(x + 40) + " " + std::to_string(y + 40) + "\n";
+    const auto drag = [](int fromX, int fromY, int toX, int toY) {
+        return "down " + std::to_string(fromX) + " " + std::to_string(fromY) + " left\nmove " +
+               std::to_string(toX) + " " + std::to_string(toY) + " left\nup " + std::to_string(toX) + " " +
+               std::to_string(toY) + "\n";
+    };
+    const std::string first = drag(x, y, x + 10, y + 20), second = drag(x + 10, y + 20, x + 30, y + 30);
     const std::string printed =
         scripted(adsrPins + first + "print nodes\npaint first.png\n" + second + "print nodes\n", size);
     const std::string nodes1 = printed.substr(6, printed.find('\n') - 6);
     const std::string nodes2 = printed.substr(printed.find('\n') + 7, printed.rfind('\n') - printed.find('\n') - 7);
     ASSERT_NE(nodes1, nodes2);
     for (const auto& [from, to] : {std::pair{std::pair{x, y}, std::pair{x + 10, y + 20}},
-                                   std::pair{std::pair{x + 10, y + 20}, std::pair{x + 40, y + 40}}}) {
+                                   std::pair{std::pair{x + 10, y + 20}, std::pair{x + 30, y + 30}}}) {
         client_->movePointer(at.x + from.first, at.y + from.second);
         client_->button(Button1, true);
         client_->movePointer(at.x + to.first, at.y + to.second);
