@@ -37,6 +37,11 @@ packages+=(xdotool)
 packages+=(ardour)
 # Qtractor opening and saving a session with the plug-ins; perl (Compress::Zlib) reads the states it saves.
 packages+=(qtractor perl)
+# The editor in hosts' windows: twm as the window manager, xwininfo (x11-utils) for window sizes,
+# ImageMagick's import and compare for screenshots against modhost's pictures.
+packages+=(twm x11-utils imagemagick)
+# jalv's Qt front end embeds X11 UIs through suil's Qt5 wrapper, which needs Qt's X11 extras.
+packages+=(libqt5x11extras5)
 # Other projects' LV2 bundles, as a musician's machine has them: the tests must pass beside them.
 packages+=(calf-plugins swh-lv2 x42-plugins)
 

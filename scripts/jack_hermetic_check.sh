@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(cd "${1:-build/release}" && pwd)
-jack_tests='^(Lv2Tools\.(jalv|jalv_take|ardour|qtractor)|JalvUiTest\..*)$'
+jack_tests='^(Lv2Tools\.(jalv|jalv_take|ardour|qtractor|qtractor_editor)|JalvUiTest\..*)$'
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # The stand-in machine: this script again, as the same process, in a mount namespace over an empty

@@ -26,14 +26,7 @@ perl -MCompress::Zlib -MMIME::Base64 -e 1 || { echo "FAIL: perl lacks Compress::
 source "$here/script_support.sh"
 enter_private_shm "$0" "$@"
 make_work_folder lv2qtractor
-server="se-lv2-qtractor-$$"
-export JACK_DEFAULT_SERVER=$server JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
-# Qtractor's settings, caches and runtime files in the test's folder; no session bus, no accessibility.
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache
-export XDG_RUNTIME_DIR=$work/run NO_AT_BRIDGE=1
-mkdir -p "$XDG_CONFIG_HOME/rncbc.org" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-ulimit -c 0  # a crash leaves no core file
+qtractor_home
 xvfb_pid= jackd_pid= qtractor_pid=
 cleanup() {
   local status=$?
@@ -46,18 +39,6 @@ cleanup() {
   exit "$status"
 }
 trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  for log in "$work"/*.log "$work"/*.out; do [ -f "$log" ] && { echo "--- $log" >&2; tail -20 "$log" >&2; }; done
-  exit 1
-}
-# Starts a program of the test's own in the background, bound to the script (it ends if the script is
-# killed, even by SIGKILL, before its cleanup); sets `started`.
-start() {
-  local out=$1; shift
-  setpriv --pdeathsig TERM -- "$@" >"$out" 2>&1 &
-  started=$!
-}
 
 # An X server on a free display, told by Xvfb itself; a display whose server was killed is freed first.
 remove_stale_x_locks

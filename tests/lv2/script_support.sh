@@ -128,3 +128,33 @@ start_jack_dummy_server() {
   wait_for 10 jack_lsp -s "$JACK_DEFAULT_SERVER" || fail "jackd did not answer within 10 seconds"
   running "$jackd_pid" || fail "jackd ended"
 }
+
+# fail MESSAGE...: for a script whose programs log into $work/*.log and $work/*.out: says what failed,
+# shows the end of every log, and exits 1 (the script's cleanup runs).
+fail() {
+  echo "FAIL: $*" >&2
+  for log in "$work"/*.log "$work"/*.out; do [ -f "$log" ] && { echo "--- $log" >&2; tail -20 "$log" >&2; }; done
+  exit 1
+}
+
+# start OUTPUT PROGRAM ARGS...: starts a program of the script's own in the background, its output in
+# OUTPUT, bound to the script (it ends if the script is killed, even by SIGKILL, before its cleanup);
+# sets `started` to its pid (setpriv execs the program).
+start() {
+  local out=$1
+  shift
+  setpriv --pdeathsig TERM -- "$@" >"$out" 2>&1 &
+  # shellcheck disable=SC2034  # the sourcing script's
+  started=$!
+}
+
+# qtractor_home: for a Qtractor script in its work folder, a JACK server name of its own and Qtractor's
+# settings, caches and runtime files in the folder; no session bus, no accessibility, no core files.
+qtractor_home() {
+  export JACK_DEFAULT_SERVER="se-lv2-qtractor-$$" JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
+  export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache
+  export XDG_RUNTIME_DIR=$work/run NO_AT_BRIDGE=1
+  mkdir -p "$XDG_CONFIG_HOME/rncbc.org" "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  ulimit -c 0
+}

@@ -4,6 +4,7 @@
 // fresh jalv restores it: the UI shows the dragged shape, pixel for pixel as modhost paints it. The JACK
 // server and its clients run over a /dev/shm of the test's own; without one the test is skipped.
 #include <cairo.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <signal.h>
@@ -170,12 +171,13 @@ protected:
         return environment;
     }
 
-    // jalv with its GTK window and the plug-in's UI; the UI's window once the editor shows `expected`.
+    // jalv with its GTK window (or `program`'s) and the plug-in's UI.
     std::unique_ptr<Program> jalv(const std::vector<std::string>& extra, const std::string& log,
-                                  const std::vector<std::pair<std::string, std::string>>& variables = {}) {
+                                  const std::vector<std::pair<std::string, std::string>>& variables = {},
+                                  const std::string& program = "jalv.gtk3") {
         // Line-buffered (stdbuf execs jalv): the test reads jalv's dump of the messages while it runs, and a
         // block-buffered log may hold the line it waits for until jalv writes more.
-        std::vector<std::string> argv = {"stdbuf", "-oL", "jalv.gtk3", "-d"};
+        std::vector<std::string> argv = {"stdbuf", "-oL", program, "-d"};
         argv.insert(argv.end(), extra.begin(), extra.end());
         argv.push_back("https://quorvanta.example/lv2/korvelle");
         std::vector<std::pair<std::string, std::string>> environment = jackEnvironment();
@@ -235,12 +237,29 @@ protected:
         return {number("Width: "), number("Height: ")};
     }
 
-    // twm, the plainest window manager, with the server's built-in font (no fonts are installed).
+    // The host's window (named as the plug-in) made 200 x 100 larger: the UI's window must follow to a
+    // 600 x 300 panel with its strip and show wide.png (modhost's picture of that size) over the strip.
+    void followsALargerWindow(unsigned long window) const {
+        const unsigned long top = client_->findNamed("Korvelle");
+        ASSERT_NE(top, 0u);
+        const XTestClient::Geometry outer = client_->geometry(top);
+        client_->resize(top, outer.width + 200, outer.height + 100);
+        EXPECT_TRUE(waitFor([&] { return xwininfoSize(window) == std::make_pair(600, 300 + buttonStrip); }))
+            << xwininfoSize(window).first << " x " << xwininfoSize(window).second;
+        EXPECT_TRUE(shows(window, "wide.png")) << "the panel did not follow the window";
+    }
+
+    // twm, the plainest window manager, with the server's built-in font (no fonts are installed) for
+    // every font twm opens, the icon manager's too: twm ends at once on a font it cannot open.
     std::unique_ptr<Program> windowManager() {
         std::ofstream(path("twmrc")) << "RandomPlacement\nNoIconManagers\nTitleFont \"fixed\"\n"
-                                        "ResizeFont \"fixed\"\nMenuFont \"fixed\"\nIconFont \"fixed\"\n";
-        return std::make_unique<Program>(std::vector<std::string>{"twm", "-f", path("twmrc")},
-                                         jackEnvironment(), path("twm.log"));
+                                        "ResizeFont \"fixed\"\nMenuFont \"fixed\"\nIconFont \"fixed\"\n"
+                                        "IconManagerFont \"fixed\"\n";
+        auto manager = std::make_unique<Program>(std::vector<std::string>{"twm", "-f", path("twmrc")},
+                                                 jackEnvironment(), path("twm.log"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_TRUE(manager->running()) << "twm ended: " << slurp(path("twm.log"));
+        return manager;
     }
 
     std::unique_ptr<XvfbServer> server_;
@@ -339,19 +358,36 @@ TEST_F(JalvUiTest, TheEditorOpensAtItsFullSizeAndFollowsJalvsWindow) {
         settled(window);
         EXPECT_EQ(xwininfoSize(window), std::make_pair(400 * scale, (200 + buttonStrip) * scale));
         EXPECT_TRUE(shows(window, "full.png", scale));
+        if (manager != nullptr) {
+            EXPECT_TRUE(manager->running()) << "twm ended: " << slurp(path("twm.log"));
+        }
         // GTK counts its sizes in scaled pixels and jalv's embedding resizes the panel in them: the
         // resize is tried at 1x.
         if (scale != 1) continue;
-        const unsigned long top = client_->findNamed("Korvelle");
-        ASSERT_NE(top, 0u);
-        const XTestClient::Geometry outer = client_->geometry(top);
-        client_->resize(top, outer.width + 200, outer.height + 100);
-        EXPECT_TRUE(waitFor([&] { return xwininfoSize(window) == std::make_pair(600, 300 + buttonStrip); }))
-            << xwininfoSize(window).first << " x " << xwininfoSize(window).second;
-        EXPECT_TRUE(shows(window, "wide.png")) << "the panel did not follow the window";
+        followsALargerWindow(window);
         host.reset();
         manager.reset();
     }
+}
+
+// jalv's Qt front end embeds the UI through suil's X11-in-Qt5 wrapper, which sizes its container from the
+// UI's window and resizes the UI with it: the editor opens at its full size and follows the window.
+TEST_F(JalvUiTest, JalvQt5OpensTheEditorAtItsFullSizeAndFollowsItsWindow) {
+    if (std::system("command -v jalv.qt5 >/dev/null 2>&1") != 0) GTEST_SKIP() << "jalv.qt5 is not installed";
+    // suil's wrapper needs Qt's X11 extras (scripts/deps.sh installs them); without them jalv.qt5 shows
+    // no UI at all.
+    void* extras = dlopen("libQt5X11Extras.so.5", RTLD_LAZY | RTLD_LOCAL);
+    if (extras == nullptr) GTEST_SKIP() << "libQt5X11Extras.so.5, which suil's Qt5 wrapper needs, is missing";
+    dlclose(extras);
+    scripted(adsrPins + "paint full.png\n", "400x200");
+    scripted(adsrPins + "paint wide.png\n", "600x300");
+    auto host = jalv({}, "jalv.log", {}, "jalv.qt5");
+    const unsigned long window = editorWindow();
+    ASSERT_NE(window, 0u) << slurp(path("jalv.log"));
+    settled(window);
+    EXPECT_EQ(xwininfoSize(window), std::make_pair(400, 200 + buttonStrip));
+    EXPECT_TRUE(shows(window, "full.png"));
+    followsALargerWindow(window);
 }
 
 }  // namespace
