@@ -3,8 +3,10 @@
 
 For every benchmark run at 1, 32, 128 and 1024 frames (lv2_bench's `/frames:N`) or samples (the module
 benchmarks' `/block:N`): the median time of a call at 1, the median ns per frame at 32, 128 and 1024,
-the fixed cost of a call F = (t32 - t1024) / (1/32 - 1/1024), and the ratio of the 1024 figure to the
-128 one (above 1: longer runs cost more per frame).
+the fixed cost of a call F = (t32 - t1024) / (1/32 - 1/1024) from the medians and from the fastest
+repetitions (F multiplies the noise of t32 by 33, and the noise of a shared machine only ever slows a
+repetition down), and the ratio of the 1024 figure to the 128 one (above 1: longer runs cost more per
+frame).
 
     bench/fixed_cost_table.py lv2.json [ensemble.json ...]
 """
@@ -24,11 +26,14 @@ def per_frame(row):
     for counter in ("ns_per_frame", "ns_per_sample"):
         if counter in row:
             return row[counter]
-    raise KeyError("no ns_per_frame or ns_per_sample in " + row["name"])
+    # The module benchmarks' figure, kept in seconds (Google Benchmark prints it with its unit).
+    if "time_per_sample" in row:
+        return row["time_per_sample"] * 1e9
+    raise KeyError("no ns_per_frame, ns_per_sample or time_per_sample in " + row["name"])
 
 
-def medians(paths):
-    """{family: {length: median ns per frame}} over the repetitions in all files."""
+def figures(paths, pick):
+    """{family: {length: pick(ns per frame of the repetitions)}} over all files."""
     samples = defaultdict(lambda: defaultdict(list))
     for path in paths:
         with open(path, encoding="utf-8") as f:
@@ -40,21 +45,26 @@ def medians(paths):
                     continue
                 samples[match["family"]][int(match["length"])].append(per_frame(row))
     return {
-        family: {length: statistics.median(values) for length, values in by_length.items()}
+        family: {length: pick(values) for length, values in by_length.items()}
         for family, by_length in samples.items()
     }
 
 
+def fixed_cost(t):
+    return (t[32] - t[1024]) / (1 / 32 - 1 / 1024)
+
+
 def main(paths):
-    print("| benchmark | t(1), ns a call | ns per frame at 32 | 128 | 1024 | F, ns a call | 1024 / 128 |")
-    print("|---|---|---|---|---|---|---|")
-    for family, t in medians(paths).items():
+    medians = figures(paths, statistics.median)
+    fastest = figures(paths, min)
+    print("| benchmark | t(1), ns a call | ns per frame at 32 | 128 | 1024 | F, ns a call | F, fastest | 1024 / 128 |")
+    print("|---|---|---|---|---|---|---|---|")
+    for family, t in medians.items():
         if any(length not in t for length in LENGTHS):
             continue
-        fixed = (t[32] - t[1024]) / (1 / 32 - 1 / 1024)
         print(
-            f"| `{family}` | {t[1]:.1f} | {t[32]:.2f} | {t[128]:.2f} | {t[1024]:.2f} | {fixed:.1f} | "
-            f"{t[1024] / t[128]:.2f} |"
+            f"| `{family}` | {t[1]:.1f} | {t[32]:.2f} | {t[128]:.2f} | {t[1024]:.2f} | {fixed_cost(t):.1f} | "
+            f"{fixed_cost(fastest[family]):.1f} | {t[1024] / t[128]:.2f} |"
         )
 
 

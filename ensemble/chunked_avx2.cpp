@@ -87,8 +87,11 @@ struct Avx2Sums {
         for (int32_t g = 0; g < padded; g += lanes) {
             // A last group shorter than eight goes through a padded copy.
             const bool full = g + lanes <= length;
-            alignas(32) float part[lanes] = {};
-            if (!full) std::copy(input + g, input + length, part);
+            alignas(32) float part[lanes];
+            if (!full) {
+                std::fill(std::begin(part), std::end(part), 0.0f);
+                std::copy(input + g, input + length, part);
+            }
             __m256 sum = full ? _mm256_loadu_ps(input + g) : _mm256_load_ps(part);
             const __m256i sample = _mm256_add_epi32(counting, _mm256_set1_epi32(g));
             const __m256i slots =

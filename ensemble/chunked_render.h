@@ -69,8 +69,18 @@ struct RunHistory {
 // Fills the scratch for `length` samples and moves the phases on.
 __attribute__((always_inline)) inline void prepareRun(RunState& s, RunScratch& r, int32_t length) {
     const int32_t padded = (length + lanes - 1) / lanes * lanes;
+    // Usually every voice stays inside its binade for the whole run: one check for all four.
+    float steps[voiceCount];
+    const bool closedForm = allVoicesInBinade(s.phases, s.increments, length, steps);
     for (int32_t v = 0; v < voiceCount; ++v) {
-        s.phases[v] = fillPhases(s.phases[v], s.increments[v], r.phase[v], length);
+        if (closedForm) {
+            // Whole groups of eight: the padding after the run is overwritten just below.
+            const float phase = s.phases[v];
+            for (int32_t k = 0; k < padded; ++k) r.phase[v][k] = phase + stepCounts.n[k] * steps[v];
+            s.phases[v] = r.phase[v][length - 1];
+        } else {
+            s.phases[v] = fillPhases(s.phases[v], s.increments[v], r.phase[v], length);
+        }
         for (int32_t k = length; k < padded; ++k) r.phase[v][k] = r.phase[v][length - 1];
     }
     for (int32_t k = 0; k < padded; ++k)

@@ -40,6 +40,42 @@ inline int32_t stepsInBinade(float phase, float increment, int32_t most, float& 
     return room < static_cast<double>(most) ? static_cast<int32_t>(room) : most;
 }
 
+// Whether stepsInBinade would cover all `most` samples for each of the four voices at once (their
+// phases and increments), with each voice's step in `steps`: the same operations on all four in
+// vectors, so that a run's usual set-up is one pass instead of four.
+inline bool allVoicesInBinade(const float* phases, const float* increments, int32_t most, float* steps) {
+    static_assert(voiceCount == 4);
+    using Floats = float __attribute__((vector_size(16)));
+    using Bits = uint32_t __attribute__((vector_size(16)));
+    using Doubles = double __attribute__((vector_size(32)));
+    using Wide = int64_t __attribute__((vector_size(32)));
+    Floats phase;
+    Floats increment;
+    std::memcpy(&phase, phases, sizeof phase);
+    std::memcpy(&increment, increments, sizeof increment);
+    Bits bits;
+    std::memcpy(&bits, &phase, sizeof bits);
+    bits &= 0xFF800000u;
+    Floats bottomF;
+    std::memcpy(&bottomF, &bits, sizeof bottomF);
+    const Doubles bottom = __builtin_convertvector(bottomF, Doubles);
+    const Doubles ulp = bottom * 0x1p-23;
+    const Doubles top = bottom * 2.0;
+    const Doubles period = Doubles{} + static_cast<double>(tablePeriod);
+    const Doubles last = top - ulp < period ? top - ulp : period;
+    const Floats step = (phase + increment) - phase;
+    const Doubles stepD = __builtin_convertvector(step, Doubles);
+    const Doubles incrementD = __builtin_convertvector(increment, Doubles);
+    const Doubles half = ulp * 0.5;
+    const Wide tie = (incrementD - stepD == half) | (stepD - incrementD == half);
+    const Wide fits = __builtin_convertvector(phase, Doubles) + static_cast<double>(most) * stepD <= last;
+    const Wide valid = __builtin_convertvector((phase >= FLT_MIN) & (increment >= 0.0f), Wide);
+    // A step of 0 fits too: a phase is never past its binade's last value.
+    const Wide ok = valid & ~tie & fits;
+    std::memcpy(steps, &step, sizeof step);
+    return (ok[0] & ok[1] & ok[2] & ok[3]) != 0;
+}
+
 // The longest run fillPhases takes.
 constexpr int32_t longestPhaseRun = 64;
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Renders Sorbelin demonstrations through modhost: a chord of sawtooth tones (the dry signal) through
-# the ensemble held on, and with On/Off switched on and off so the crossfades can be heard.
+# the ensemble held on, and a steady 1 kHz tone with On/Off switched on and off, where the ensemble's
+# swelling and dipping shows against the flat tone (on a chord the two look alike). With DEMO_PLOTS=1
+# the switched render draws its plot, its switches marked.
 # Usage: scripts/demo_ensemble.sh BUILD_DIR OUT_DIR   (BUILD_DIR as built by cmake, e.g. build/release)
 set -euo pipefail
 if [ $# -ne 2 ]; then
@@ -28,14 +30,19 @@ sox -q -r $rate -c 3 -n -e floating-point -b 32 -c 1 "$dry" \
 # Held on from the start: after the 1000-sample fade-in, the ensemble alone.
 "$modhost" render "$effect" -o "$out/ensemble-on.wav" --rate $rate --input "Input=$dry" --set On/Off=1
 
-# Switched on at 0.5 s, off at 1.5 s, on at 2 s and off at 3 s: each edge fades over 1000 samples.
-"$modhost" render "$effect" -o "$out/ensemble-switched.wav" --rate $rate --input "Input=$dry" \
+# A 1 kHz tone switched on at 0.5 s, off at 1.5 s, on at 2 s and off at 3 s: each edge fades over 1000
+# samples.
+tone="$out/ensemble-tone.wav"
+sox -q -n -r $rate -e floating-point -b 32 -c 1 "$tone" synth 4 sine 1000 vol 0.5
+plot_args=()
+if [ "${DEMO_PLOTS:-0}" = 1 ]; then plot_args=(--plot "$out/ensemble-switched.png"); fi
+"$modhost" render "$effect" -o "$out/ensemble-switched.wav" --rate $rate --input "Input=$tone" \
   --at 22050:On/Off=1 --at 66150:On/Off=0 --at 88200:On/Off=1 --at 132300:On/Off=0 \
-  --trace "$out/ensemble-switched.trace"
+  --trace "$out/ensemble-switched.trace" "${plot_args[@]}"
 
-for f in "$dry" "$out/ensemble-on.wav" "$out/ensemble-switched.wav"; do
+for f in "$dry" "$out/ensemble-on.wav" "$tone" "$out/ensemble-switched.wav"; do
   printf '%-44s %s\n' "$f" "$(sox "$f" -n stat 2>&1 | awk '/Length|RMS +amplitude/ {printf "%s %s  ", $1, $NF}')"
 done
 echo "Dry signal: $dry"
-echo "Through Sorbelin: $out/ensemble-on.wav (held on), $out/ensemble-switched.wav (switched on and off)"
+echo "Through Sorbelin: $out/ensemble-on.wav (the chord, held on), $out/ensemble-switched.wav (the tone $tone, switched on and off)"
 echo "Trace of the switched render: $out/ensemble-switched.trace"

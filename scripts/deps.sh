@@ -1,10 +1,23 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, tests and demo need: as root directly, otherwise through
-# passwordless sudo when there is one, else prints the apt-get line to run and fails.
+# Installs the Debian packages of a set: "demo" what scripts/demo.sh needs to build modhost and the
+# deliverables and render its demonstrations; "all" (the default) those and everything the tests,
+# benchmarks and the other builds need. As root directly, otherwise through passwordless sudo when there
+# is one, else prints the apt-get line to run and fails.
+# Usage: scripts/deps.sh [demo|all]
 set -euo pipefail
+set_name=${1:-all}
+case $set_name in
+  demo | all) ;;
+  *) echo "usage: $0 [demo|all]" >&2; exit 2 ;;
+esac
 
-packages=(cmake g++ make pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
-          libsndfile1-dev libcairo2-dev fonts-liberation sox locales)
+# The demo: the compiler and CMake, libsndfile and cairo (its X11 and fontconfig headers come with it)
+# for modhost, a font for the plots' texts, and sox for the ensemble's test signal.
+packages=(cmake g++ make pkg-config libsndfile1-dev libcairo2-dev fonts-liberation sox)
+demo_packages=("${packages[@]}")
+
+# Everything else is for the tests, the benchmarks and the other builds.
+packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev locales)
 # The end-to-end tests parse modhost's JSON output instead of matching parts of it.
 packages+=(nlohmann-json3-dev)
 # The Windows build: the mingw-w64 cross compilers (POSIX thread model) and wine64 to run what they build.
@@ -34,11 +47,13 @@ ensure_comma_locale() {
     localedef -i de_DE -f UTF-8 de_DE.UTF-8 2>/dev/null || true
 }
 
+[ "$set_name" = demo ] && packages=("${demo_packages[@]}")
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-if [ ${#missing[@]} -eq 0 ]; then ensure_comma_locale; exit 0; fi
+if [ ${#missing[@]} -eq 0 ]; then [ "$set_name" = all ] && ensure_comma_locale; exit 0; fi
 
 line="apt-get install -y --no-install-recommends ${missing[*]}"
 if [ "$(id -u)" -eq 0 ]; then
@@ -54,4 +69,5 @@ echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -qq
 $sudo $line
-ensure_comma_locale
+[ "$set_name" = all ] && ensure_comma_locale
+exit 0

@@ -1,23 +1,56 @@
-# cmake --install into a fresh prefix: modhost, the three modules and the docs land where the install
-# rules say, and the installed modhost finds the installed modules by name.
+# cmake --install into a fresh prefix: modhost, the three modules, the docs, modhost(1) and the bash
+# completion land where the install rules say, the installed modhost finds the installed modules by
+# name, and the uninstall target then removes all of it, leaving the prefix empty. The build folder's
+# record of a user's own install is kept aside and put back.
 # Run as: cmake -DBUILD=<build dir> -DPREFIX=<scratch folder> -P install_check.cmake
+set(records ${BUILD}/install_manifest.txt ${BUILD}/install_folders_kept.txt)
+foreach(record ${records})
+  if(EXISTS ${record})
+    file(RENAME ${record} ${record}.kept-by-install-check)
+  endif()
+endforeach()
+function(put_records_back)
+  foreach(record ${records})
+    file(REMOVE ${record})
+    if(EXISTS ${record}.kept-by-install-check)
+      file(RENAME ${record}.kept-by-install-check ${record})
+    endif()
+  endforeach()
+endfunction()
+function(fail text)
+  put_records_back()
+  file(REMOVE_RECURSE ${PREFIX})
+  message(FATAL_ERROR "${text}")
+endfunction()
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX} OUTPUT_QUIET RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
-  message(FATAL_ERROR "cmake --install failed: ${status}")
+  fail("cmake --install failed: ${status}")
 endif()
 foreach(file bin/modhost lib/modhost/Korvelle.so lib/modhost/Miravent.so lib/modhost/Sorbelin.so
         share/doc/SynthModules/README.md share/doc/SynthModules/docs/guide.md
-        share/doc/SynthModules/docs/modhost.md share/doc/SynthModules/docs/guide/korvelle-panel.png)
+        share/doc/SynthModules/docs/modhost.md share/doc/SynthModules/docs/guide/korvelle-panel.png
+        share/man/man1/modhost.1 share/bash-completion/completions/modhost)
   if(NOT EXISTS ${PREFIX}/${file})
-    message(FATAL_ERROR "not installed: ${file}")
+    fail("not installed: ${file}")
   endif()
 endforeach()
 execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=MODHOST_PATH ${PREFIX}/bin/modhost list
                 OUTPUT_VARIABLE listed RESULT_VARIABLE status)
 foreach(module Korvelle Miravent Sorbelin)
   if(NOT status EQUAL 0 OR NOT listed MATCHES "${module} [^\n]*${PREFIX}/lib/modhost/${module}.so")
-    message(FATAL_ERROR "the installed modhost does not list ${module}:\n${listed}")
+    fail("the installed modhost does not list ${module}:\n${listed}")
   endif()
 endforeach()
+# A file of the user's own in a shared folder stays, and so does that folder.
+file(WRITE ${PREFIX}/bin/users-own-tool "")
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD} --target uninstall OUTPUT_QUIET RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  fail("the uninstall target failed: ${status}")
+endif()
+file(GLOB_RECURSE left LIST_DIRECTORIES true RELATIVE ${PREFIX} ${PREFIX}/*)
+if(NOT left STREQUAL "bin;bin/users-own-tool")
+  fail("uninstall left behind: ${left}")
+endif()
+put_records_back()
 file(REMOVE_RECURSE ${PREFIX})

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -176,13 +177,17 @@ TEST(EnsembleRenderForms, MatchWhereAReadPositionRoundsToTheLineEndAt44100) {
     }
 }
 
-// The closed form of a run of phases against the chain of additions, in every binade, at binade
-// ends, at the wrap, and with increments whose remainder is exactly half an ulp (ties).
-TEST(EnsemblePhaseRuns, EqualTheChainOfAdditions) {
-    std::mt19937 rng(3);
+// A phase and an increment in every binade, at binade ends, at the wrap, and with increments whose
+// remainder is exactly half an ulp (ties).
+struct PhaseCase {
+    float phase;
+    float increment;
+};
+
+PhaseCase randomPhaseCase(std::mt19937& rng) {
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     std::uniform_int_distribution<int> binade(-3, 13), pick(0, 5);
-    for (int trial = 0; trial < 20000; ++trial) {
+    {
         float phase = std::ldexp(1.0f + unit(rng), binade(rng));
         if (phase > 8000.0f) phase = 8000.0f;
         float increment = unit(rng) * 2.0f;
@@ -206,6 +211,15 @@ TEST(EnsemblePhaseRuns, EqualTheChainOfAdditions) {
             default:
                 break;
         }
+        return {phase, increment};
+    }
+}
+
+// The closed form of a run of phases against the chain of additions.
+TEST(EnsemblePhaseRuns, EqualTheChainOfAdditions) {
+    std::mt19937 rng(3);
+    for (int trial = 0; trial < 20000; ++trial) {
+        const auto [phase, increment] = randomPhaseCase(rng);
         float expected[64];
         float chained = phase;
         for (float& p : expected) p = chained = ensemble::advancePhase(chained, increment);
@@ -216,6 +230,36 @@ TEST(EnsemblePhaseRuns, EqualTheChainOfAdditions) {
                 << "phase " << phase << " inc " << increment << " k " << k;
         ASSERT_EQ(bitsOf(last), bitsOf(expected[63]));
     }
+}
+
+// The four voices' check at once against each voice's own: the closed form is taken for all four
+// exactly when each covers the whole run, with the same steps.
+TEST(EnsemblePhaseRuns, TheFourVoicesCheckAgreesWithEachVoicesOwn) {
+    std::mt19937 rng(4);
+    std::uniform_int_distribution<int> sameForAll(0, 3);
+    int taken = 0;
+    for (int trial = 0; trial < 40000; ++trial) {
+        const int32_t most = std::array<int32_t, 4>{1, 8, 33, 64}[static_cast<size_t>(trial % 4)];
+        float phases[4], increments[4];
+        // Often three voices that fit, to find the one that does not.
+        const PhaseCase fitting{1000.5f, 0.3493277f};
+        const int odd = sameForAll(rng);
+        for (int v = 0; v < 4; ++v) {
+            const PhaseCase c = trial % 2 == 0 || v == odd ? randomPhaseCase(rng) : fitting;
+            phases[v] = c.phase;
+            increments[v] = c.increment;
+        }
+        bool all = true;
+        float ownSteps[4];
+        for (int v = 0; v < 4; ++v)
+            all &= ensemble::stepsInBinade(phases[v], increments[v], most, ownSteps[v]) == most;
+        float steps[4];
+        ASSERT_EQ(ensemble::allVoicesInBinade(phases, increments, most, steps), all) << "trial " << trial;
+        if (!all) continue;
+        ++taken;
+        for (int v = 0; v < 4; ++v) ASSERT_EQ(bitsOf(steps[v]), bitsOf(ownSteps[v])) << "trial " << trial;
+    }
+    EXPECT_GT(taken, 1000);  // both answers were tried
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ set(modhost_shared_core_sources
   core/output_watch.cpp
   core/wav_limits.cpp
   core/wav_chunks.cpp
+  core/wav_header.cpp
   core/host_instance.cpp
   core/host_answers.cpp)
 
@@ -41,7 +42,8 @@ set(modhost_gui_sources
   gui/gui_dialogs.cpp
   gui/gui_events.cpp
   gui/gui_take.cpp
-  gui/gui_console.cpp)
+  gui/gui_console.cpp
+  gui/editor_lists.cpp)
 
 # modhost validate: the checks, run in child processes (how a child starts and what it counts through
 # is each build's own).

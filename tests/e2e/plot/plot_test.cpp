@@ -2,6 +2,7 @@
 // the one-line refusals of bad plot arguments.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "modhost_fixture.h"
@@ -48,6 +49,55 @@ TEST_F(PlotTest, AStepIsDrawnAtItsTimeAndLevel) {
     // The rise (125 rows) is one column wide, in the middle of the time axis.
     EXPECT_GT(blueRows(picture, timeLeft + timeWidth / 2).size(), 80u);
     EXPECT_LT(blueRows(picture, timeLeft + timeWidth / 2 + 3).size(), 5u);
+}
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(PlotTest, StandardInputIsPlottedAsTheFileWouldBe) {
+    std::vector<float> ramp(4410);
+    for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<float>(i) / 4410.0f;
+    writeWav(path("ramp.wav"), 44100, {ramp, ramp});
+    ASSERT_EQ(run({"plot", "ramp.wav", "-o", "file.png", "--title", "ramp"}).status, 0);
+    const ModhostResult piped = runModhost({"plot", "-", "-o", "piped.png", "--title", "ramp"}, path(""), path("ramp.wav"));
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(fileBytes(path("piped.png")), fileBytes(path("file.png")));
+    // Without --title the heading names standard input; what is no audio is refused in one line.
+    ASSERT_EQ(runModhost({"plot", "-", "-o", "titled.png"}, path(""), path("ramp.wav")).status, 0);
+    std::ofstream(path("text.txt")) << "no sound here";
+    const ModhostResult refused = runModhost({"plot", "-", "-o", "bad.png"}, path(""), path("text.txt"));
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_THAT(refused.err, ::testing::StartsWith("modhost: cannot read audio from standard input: "));
+    EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1);
+    EXPECT_FALSE(std::ifstream(path("bad.png")).good());
+}
+
+bool isMarker(uint32_t colourref) {  // the events' magenta
+    const int r = colourref & 0xFF, g = (colourref >> 8) & 0xFF, b = (colourref >> 16) & 0xFF;
+    return r > 150 && g < 90 && b > 90 && b < 200;
+}
+
+// Rows of column x, inside the first strip, in the events' colour.
+size_t markerRows(const Picture& picture, int32_t x) {
+    size_t rows = 0;
+    for (int32_t y = stripTop + 20; y < stripTop + stripHeight; ++y) rows += isMarker(picture.colourAt(x, y));
+    return rows;
+}
+
+TEST_F(PlotTest, RenderMarksTheSessionsEventsAtTheirSamples) {
+    // One second at 8 kHz: events at a quarter and at three quarters of the axis.
+    const ModhostResult result = run({"render", KORVELLE_PATH, "-o", "gates.wav", "--rate", "8000", "--length",
+                                      "8000", "--at", "2000:Gate=1", "--at", "6000:Gate=0", "--plot", "gates.png"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const Picture marked = readPng(path("gates.png"));
+    for (const int32_t x : {timeLeft + timeWidth / 4, timeLeft + 3 * timeWidth / 4})
+        EXPECT_GT(markerRows(marked, x), 100u) << x;
+    EXPECT_EQ(markerRows(marked, timeLeft + timeWidth / 2), 0u);
+    // The file alone has no events to mark.
+    ASSERT_EQ(run({"plot", "gates.wav", "-o", "file.png"}).status, 0);
+    EXPECT_EQ(markerRows(readPng(path("file.png")), timeLeft + timeWidth / 4), 0u);
 }
 
 TEST_F(PlotTest, RenderNamesItsChannelsAndDrawsMiraventsXyFigure) {

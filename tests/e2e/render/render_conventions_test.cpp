@@ -177,3 +177,70 @@ TEST_F(RenderConventionsTest, HelpNamesTheNewOptions) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string le32(uint32_t value) {
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; ++i) bytes[static_cast<size_t>(i)] = static_cast<char>(value >> (8 * i));
+    return bytes;
+}
+
+std::string le16(uint16_t value) {
+    return le32(value).substr(0, 2);
+}
+
+// What libsndfile's parser noted while it opened the file: a header it had to excuse shows there.
+std::string sndfileLog(const std::string& path) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr) return "cannot open";
+    char log[4096] = {};
+    sf_command(file, SFC_GET_LOG_INFO, log, sizeof log);
+    sf_close(file);
+    return log;
+}
+
+TEST_F(RenderConventionsTest, WavFilesReadQuietlyEverywhere) {
+    // Float WAV: RIFF, a format chunk of 18 bytes (IEEE float, cbSize 0), fact, data; nothing else.
+    ASSERT_EQ(run({"render", MIRAVENT_PATH, "-o", "float.wav", "--length", "10", "--rate", "48000"}).status, 0);
+    const std::string bytes = fileBytes(path("float.wav"));
+    const uint16_t channels = 3;  // Miravent's audio outputs
+    const uint32_t data = 10u * 4u * channels;
+    const std::string header = "RIFF" + le32(4 + 26 + 12 + 8 + data) + "WAVE" + "fmt " + le32(18) + le16(3) +
+                               le16(channels) + le32(48000) + le32(48000 * 4 * channels) + le16(4 * channels) +
+                               le16(32) + le16(0) + "fact" + le32(4) + le32(10) + "data" + le32(data);
+    ASSERT_EQ(bytes.size(), header.size() + data);
+    EXPECT_EQ(bytes.substr(0, header.size()), header);
+    EXPECT_EQ(wav("float.wav").channels.size(), channels);
+    // The same through a pipe.
+    const ModhostResult piped = run({"render", MIRAVENT_PATH, "-o", "-", "--length", "10", "--rate", "48000"});
+    EXPECT_EQ(piped.out, bytes);
+
+    ASSERT_EQ(run(korvelleTo("pcm16.wav", {"--bits", "16"})).status, 0);
+    ASSERT_EQ(run(korvelleTo("pcm24.wav", {"--bits", "24"})).status, 0);
+    for (const char* name : {"float.wav", "pcm16.wav", "pcm24.wav"}) {
+        const ModhostResult sox = runProgram({"/usr/bin/sox", "-V2", path(name), "-n", "stat"}, path(""));
+        EXPECT_EQ(sox.status, 0) << name;
+        EXPECT_THAT(sox.err, ::testing::Not(HasSubstr("WARN"))) << name << ": " << sox.err;
+        const std::string log = sndfileLog(path(name));
+        EXPECT_THAT(log, ::testing::Not(HasSubstr("arning"))) << name << ":\n" << log;
+        EXPECT_THAT(log, ::testing::Not(HasSubstr("***"))) << name << ":\n" << log;
+    }
+    // Python's wave reads integer PCM only (it refuses any float WAV): the PCM files.
+    for (const char* name : {"pcm16.wav", "pcm24.wav"}) {
+        const ModhostResult python = runProgram(
+            {"/usr/bin/python3", "-c", "import sys, wave; w = wave.open(sys.argv[1]); w.readframes(w.getnframes())",
+             path(name)},
+            path(""));
+        EXPECT_EQ(python.status, 0) << name << ": " << python.err;
+        EXPECT_EQ(python.err, "") << name;
+    }
+}
+
+}  // namespace

@@ -158,3 +158,39 @@ TEST_F(KorvelleRenderTest, TheRateFollowsTheFirstInputAndAnotherRateIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Labels of the lists Korvelle's editor gives "Sustain Seg" and "End Seg" (the audio object declares
+// none) are taken by render and gui; a value outside a list is taken with one note a pin.
+TEST_F(KorvelleRenderTest, EditorListLabelsAreTakenAndValuesOutsideAListGetANote) {
+    const std::vector<std::string> shape = {"--set", "EnvParams=1.,0.01,0.5,0.01,", "--at", "0:Gate=1",
+                                            "--length", "300"};
+    const auto render = [&](const std::string& out, std::vector<std::string> sets) {
+        std::vector<std::string> arguments = {"render", KORVELLE_PATH, "-o", out};
+        arguments.insert(arguments.end(), shape.begin(), shape.end());
+        arguments.insert(arguments.end(), sets.begin(), sets.end());
+        return run(arguments);
+    };
+    const ModhostResult byLabel = render("label.wav", {"--set", "Sustain Seg=None", "--at", "10:End Seg=7"});
+    ASSERT_EQ(byLabel.status, 0) << byLabel.err;
+    EXPECT_EQ(byLabel.err, "");
+    ASSERT_EQ(render("number.wav", {"--set", "Sustain Seg=8", "--at", "10:End Seg=7"}).status, 0);
+    EXPECT_EQ(wav("label.wav").channels, wav("number.wav").channels);
+
+    const ModhostResult outside =
+        render("outside.wav", {"--set", "Sustain Seg=99", "--at", "5:Sustain Seg=98", "--set", "Invert=7"});
+    ASSERT_EQ(outside.status, 0) << outside.err;
+    EXPECT_EQ(outside.err,
+              "modhost: note: --set: 99 is outside the list of pin 4 'Sustain Seg' "
+              "(1=0,2=1,3=2,4=3,5=4,6=5,7=6,None=8); the module reads it as it is\n"
+              "modhost: note: --set: 7 is outside the list of pin 6 'Invert' (No,Yes); the module reads it as it "
+              "is\n");
+    const ModhostResult gui = run({"gui", KORVELLE_PATH, "--set", "Sustain Seg=None", "--set", "End Seg=9"});
+    EXPECT_EQ(gui.status, 0) << gui.err;
+    EXPECT_EQ(gui.err,
+              "modhost: note: --set: 9 is outside the list of pin 5 'End Seg' (1=0,2=1,3=2,4=3,5=4,6=5,7=6,8=7); "
+              "the module reads it as it is\n");
+}
+
+}  // namespace

@@ -270,3 +270,24 @@ TEST_F(MiraventTest, HelpNamesTheNewOptions) {
 }
 
 }  // namespace
+
+namespace {
+
+// A default text that does not fit its kind ("10" for a bool) is said by the commands that describe or
+// judge a module, once; a render starts the pin at 0 without a word.
+using MiraventDefaultTextNote = ModhostTest;
+
+TEST_F(MiraventDefaultTextNote, InfoAndValidateSayItOnceRenderSaysNothing) {
+    const std::string note =
+        "modhost: note: the default text of pin 5 'Start Rec on Move' does not fit its kind; it starts at 0\n";
+    const ModhostResult render = run({"render", MIRAVENT_PATH, "--length", "10", "-o", "out.wav"});
+    EXPECT_EQ(render.status, 0);
+    EXPECT_EQ(render.err, "");
+    const ModhostResult info = run({"info", MIRAVENT_PATH});
+    EXPECT_EQ(info.err, note);
+    const ModhostResult validate = run({"validate", MIRAVENT_PATH, "--only", "audio description"});
+    EXPECT_EQ(validate.status, 0);
+    EXPECT_EQ(validate.err, note);
+}
+
+}  // namespace

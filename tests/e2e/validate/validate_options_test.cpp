@@ -38,6 +38,32 @@ TEST(ValidateOptions, ListNamesTheChecksAndRunsNone) {
     EXPECT_EQ(std::count(glob.out.begin(), glob.out.end(), '\n'), 7);  // the seven default block sizes
 }
 
+// --exclude leaves out what matches, by part of the name or by glob, after --only.
+TEST(ValidateOptions, ExcludeLeavesOutWhatMatches) {
+    const struct {
+        std::vector<std::string> selection;
+        const char* names;
+    } cases[] = {
+        {{"--exclude", "gui"}, "audio description\naudio life cycle\naudio processing rate 8000 block 1 seed 1\n"},
+        {{"--exclude", "audio *"}, "gui open and paint\ngui mouse and pins seed 1\n"},
+        {{"--only", "audio", "--exclude", "processing"}, "audio description\naudio life cycle\n"},
+        {{"--exclude", "nothing like it"},
+         "audio description\naudio life cycle\naudio processing rate 8000 block 1 seed 1\ngui open and paint\n"
+         "gui mouse and pins seed 1\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {KORVELLE_PATH, "--rates", "8000", "--blocks", "1", "--list"};
+        arguments.insert(arguments.end(), c.selection.begin(), c.selection.end());
+        const ModhostResult result = validateIn(arguments);
+        EXPECT_EQ(result.status, 0) << c.selection.back() << result.err;
+        EXPECT_EQ(result.out, c.names) << c.selection.back();
+    }
+    const ModhostResult everything = validateIn({SORBELIN_PATH, "--exclude", "*"});
+    EXPECT_EQ(everything.status, 2);
+    EXPECT_EQ(everything.err, "modhost: --exclude: every check of '" + std::string(SORBELIN_PATH) +
+                                  "' matches '*' (see modhost validate LIB --list)\n");
+}
+
 // modhost's own glob, the same on every system: sets, ranges, negation, escapes and a lone '['.
 TEST(ValidateOptions, GlobsMatchWholeNames) {
     const struct {
@@ -101,6 +127,7 @@ TEST(ValidateOptions, BadSelectionsAreRefused) {
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{SORBELIN_PATH, "--only", "nothing like it"}, "--only: no check of '"},
         {{SORBELIN_PATH, "--only", ""}, "--only: give a part of a check's name"},
+        {{SORBELIN_PATH, "--exclude", ""}, "--exclude: give a part of a check's name"},
         {{SORBELIN_PATH, "--json", "--quiet"}, "give --json or --quiet, not both"},
         {{SORBELIN_PATH, "missing.so", "--list"}, "library 'missing.so' does not exist"},
         {{}, "validate: name a library"},

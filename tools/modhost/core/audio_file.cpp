@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "audio_format.h"
 #include "errors.h"
 #include "standard_input_audio.h"
+#include "wav_header.h"
 
 InputStream::InputStream(const std::string& path, int32_t channel, int32_t maxBlock)
     : path_(path), channel_(channel) {
@@ -85,6 +87,16 @@ WavWriter::WavWriter(OutputFile& file, int32_t channels, int32_t sampleRate, int
                 file.failure(std::string("no temporary file for the WAV (") + std::strerror(errno) + ")"));
         descriptor = spool_;
     }
+    if (format == floatWavFormat) {
+        // Float WAV is written here, with the header every reader takes quietly (wav_header.h):
+        // libsndfile's own has a format chunk without the extension size that non-PCM data calls for.
+        if (channels < 1 || channels > 0xFFFF / 4) throw RunError(file.failure("a WAV needs 1 to 16383 channels"));
+        floatChannels_ = channels;
+        floatRate_ = sampleRate;
+        const std::vector<unsigned char> header = floatWavHeader(channels, sampleRate, 0);
+        writeDescriptor(header.data(), header.size());
+        return;
+    }
     SF_INFO info{};
     info.channels = channels;
     info.samplerate = sampleRate;
@@ -103,16 +115,47 @@ WavWriter::~WavWriter() {
     if (spool_ >= 0) close(spool_);
 }
 
+void WavWriter::writeDescriptor(const void* data, size_t size) {
+    if (spool_ < 0) {
+        file_.write(data, size);
+        return;
+    }
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t written = ::write(spool_, bytes, size);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0)
+            throw RunError(file_.failure(std::string("cannot write its WAV: ") + std::strerror(errno)));
+        bytes += written;
+        size -= static_cast<size_t>(written);
+    }
+}
+
 void WavWriter::write(const float* interleaved, int64_t frames) {
-    if (sf_writef_float(sound_, interleaved, frames) != frames)
+    if (floatChannels_ > 0) {
+        // The samples as they are in memory: IEEE floats, little-endian on every system modhost runs on.
+        static_assert(sizeof(float) == 4);
+        writeDescriptor(interleaved, static_cast<size_t>(frames) * static_cast<size_t>(floatChannels_) * 4);
+        floatFrames_ += frames;
+    } else if (sf_writef_float(sound_, interleaved, frames) != frames) {
         throw RunError(file_.failure(sf_strerror(sound_)));
+    }
     for (const Tap& tap : taps_) tap(interleaved, frames);
 }
 
 void WavWriter::finish() {
-    const int result = sf_close(sound_);
-    sound_ = nullptr;
-    if (result != 0) throw RunError(file_.failure(sf_error_number(result)));
+    const int descriptor = spool_ >= 0 ? spool_ : file_.descriptor();
+    if (floatChannels_ > 0) {
+        // The sizes are known only now: the header is written again over its first form.
+        const std::vector<unsigned char> header = floatWavHeader(floatChannels_, floatRate_, floatFrames_);
+        if (lseek(descriptor, 0, SEEK_SET) != 0) throw RunError(file_.failure("cannot seek"));
+        writeDescriptor(header.data(), header.size());
+        if (lseek(descriptor, 0, SEEK_END) < 0) throw RunError(file_.failure("cannot seek"));
+    } else {
+        const int result = sf_close(sound_);
+        sound_ = nullptr;
+        if (result != 0) throw RunError(file_.failure(sf_error_number(result)));
+    }
     if (spool_ < 0) return;
     // The finished WAV, copied to the target that could not seek.
     if (lseek(spool_, 0, SEEK_SET) != 0) throw RunError(file_.failure("lost its WAV"));

@@ -64,8 +64,15 @@ public:
 private:
     OutputFile& file_;
     std::vector<Tap> taps_;
+    // Writes to the spool or, without one, the file.
+    void writeDescriptor(const void* data, size_t size);
+
     SNDFILE* sound_ = nullptr;
     int spool_ = -1;  // the unnamed temporary file for a target that cannot seek, else -1
+    // Float WAV, written without libsndfile: its channels (0 for another format), rate and frames so far.
+    int32_t floatChannels_ = 0;
+    int32_t floatRate_ = 0;
+    int64_t floatFrames_ = 0;
 };
 
 // The largest frame count a 32-bit float WAV of `channels` channels can hold (its sizes are 32-bit).

@@ -1,6 +1,6 @@
 // Reading and writing audio where libsndfile is not at hand (the Windows build): WAV files only. The
-// output has the bytes libsndfile writes for a 32-bit float WAV without PEAK chunk, and input samples
-// become floats by libsndfile's own scaling, so both builds render the same files from the same inputs.
+// output has the bytes of the Linux build's float WAV (wav_header.h), and input samples become floats by
+// libsndfile's own scaling, so both builds render the same files from the same inputs.
 #include <io.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include "audio_format.h"
 #include "errors.h"
 #include "wav_chunks.h"
+#include "wav_header.h"
 #include "wide_text.h"
 
 // The reader's and the writer's state, behind the opaque pointer the header declares.
@@ -30,48 +31,6 @@ namespace {
 
 constexpr uint16_t formatPcm = 1;
 constexpr uint16_t formatFloat = 3;
-
-void put32(std::vector<unsigned char>& out, uint32_t value) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(value >> (8 * i)));
-}
-
-void put16(std::vector<unsigned char>& out, uint16_t value) {
-    out.push_back(static_cast<unsigned char>(value));
-    out.push_back(static_cast<unsigned char>(value >> 8));
-}
-
-void putTag(std::vector<unsigned char>& out, const char* tag) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(tag[i]));
-}
-
-// libsndfile's layout: fmt (16 bytes), fact (the frame count), a PAD chunk of 8 bytes per channel and 8
-// more, then the samples.
-std::vector<unsigned char> wavHeader(int32_t channels, int32_t sampleRate, int64_t frames) {
-    const uint32_t blockAlign = 4u * static_cast<uint32_t>(channels);
-    const uint32_t padBytes = 8u + 8u * static_cast<uint32_t>(channels);
-    const uint32_t dataBytes = static_cast<uint32_t>(frames) * blockAlign;
-    std::vector<unsigned char> out;
-    putTag(out, "RIFF");
-    put32(out, 4 + (8 + 16) + (8 + 4) + (8 + padBytes) + 8 + dataBytes);
-    putTag(out, "WAVE");
-    putTag(out, "fmt ");
-    put32(out, 16);
-    put16(out, formatFloat);
-    put16(out, static_cast<uint16_t>(channels));
-    put32(out, static_cast<uint32_t>(sampleRate));
-    put32(out, static_cast<uint32_t>(sampleRate) * blockAlign);
-    put16(out, static_cast<uint16_t>(blockAlign));
-    put16(out, 32);
-    putTag(out, "fact");
-    put32(out, 4);
-    put32(out, static_cast<uint32_t>(frames));
-    putTag(out, "PAD ");
-    put32(out, padBytes);
-    out.resize(out.size() + padBytes, 0);
-    putTag(out, "data");
-    put32(out, dataBytes);
-    return out;
-}
 
 // One sample of the file as libsndfile's float reading gives it.
 float sampleValue(const unsigned char* p, int32_t format, int32_t bytes) {
@@ -182,7 +141,7 @@ WavWriter::WavWriter(OutputFile& file, int32_t channels, int32_t sampleRate) : f
     sound_ = new sf_private_tag;
     sound_->channels = channels;
     sound_->sampleRate = sampleRate;
-    const std::vector<unsigned char> header = wavHeader(channels, sampleRate, 0);
+    const std::vector<unsigned char> header = floatWavHeader(channels, sampleRate, 0);
     file_.write(header.data(), header.size());
 }
 
@@ -205,7 +164,7 @@ void WavWriter::write(const float* interleaved, int64_t frames) {
 
 void WavWriter::finish() {
     // The sizes are known only now: the header is written again over its first form.
-    const std::vector<unsigned char> header = wavHeader(sound_->channels, sound_->sampleRate, sound_->frames);
+    const std::vector<unsigned char> header = floatWavHeader(sound_->channels, sound_->sampleRate, sound_->frames);
     if (_lseeki64(file_.descriptor(), 0, SEEK_SET) != 0) throw RunError(file_.failure("cannot seek"));
     file_.write(header.data(), header.size());
     if (_lseeki64(file_.descriptor(), 0, SEEK_END) < 0) throw RunError(file_.failure("cannot seek"));

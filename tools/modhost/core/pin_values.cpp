@@ -131,6 +131,24 @@ ParsedPinValue parsePinValue(const PinInfo& pin, std::string_view text) {
     }
 }
 
+std::string outsideListNote(const PinInfo& pin, const PinValue& value) {
+    if (pin.declaration.kind != SE_KIND_LIST) return {};
+    const std::vector<ListLabel> labels = listLabels(pin.listText);
+    if (labels.empty()) return {};
+    for (const ListLabel& label : labels)
+        if (label.value == value.integer) return {};
+    return std::to_string(value.integer) + " is outside the list of " + describePinForMessage(pin) + " (" +
+           pin.listText + "); the module reads it as it is";
+}
+
+std::vector<std::string> defaultTextNotes(const PinTable& pins) {
+    std::vector<std::string> notes;
+    for (const PinInfo& pin : pins.pins())
+        if (pin.isInput() && pin.inAudioArray())
+            if (std::string problem = defaultPinValue(pin).problem; !problem.empty()) notes.push_back(problem);
+    return notes;
+}
+
 ParsedPinValue defaultPinValue(const PinInfo& pin) {
     if (pin.declaration.kind == SE_KIND_TEXT) {
         // The module's own text, in its own code page already.

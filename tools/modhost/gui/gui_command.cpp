@@ -30,13 +30,13 @@
 
 namespace {
 
-std::vector<ScriptEvent> loadScript(const GuiOptions& options, const PinTable& pins) {
+std::vector<ScriptEvent> loadScript(const GuiOptions& options, const PinTable& pins, EditorLists& lists) {
     if (options.scriptPath.empty()) return {};
-    if (options.scriptPath == "-") return readScript(std::cin, "(standard input)", pins);
+    if (options.scriptPath == "-") return readScript(std::cin, "(standard input)", pins, &lists);
     refuseFolder(options.scriptPath, "the script");
     std::ifstream in(pathOf(options.scriptPath));
     if (!in) throw UsageError("cannot read the script '" + options.scriptPath + "'");
-    return readScript(in, options.scriptPath, pins);
+    return readScript(in, options.scriptPath, pins, &lists);
 }
 
 struct StartValue {
@@ -44,7 +44,7 @@ struct StartValue {
     PinValue value;
 };
 
-std::vector<StartValue> checkSets(const GuiOptions& options, const PinTable& pins) {
+std::vector<StartValue> checkSets(const GuiOptions& options, const PinTable& pins, EditorLists& lists) {
     std::vector<StartValue> sets;
     for (const SetOption& set : options.sets) {
         const PinInfo& pin = pins.resolve(set.pin, "--set");
@@ -52,8 +52,11 @@ std::vector<StartValue> checkSets(const GuiOptions& options, const PinTable& pin
         for (const StartValue& earlier : sets)
             if (earlier.pin == &pin)
                 throw UsageError("--set: " + describePinForMessage(pin) + " is given twice");
-        const ParsedPinValue parsed = parsePinValue(pin, set.value);
+        const PinInfo listed = lists.withList(pin);
+        const ParsedPinValue parsed = parsePinValue(listed, set.value);
         if (!parsed.value) throw UsageError("--set: " + parsed.problem);
+        if (std::string note = outsideListNote(listed, *parsed.value); !note.empty())
+            std::cerr << "modhost: note: --set: " << note << '\n';
         sets.push_back({&pin, *parsed.value});
     }
     return sets;
@@ -127,8 +130,9 @@ int runGuiCommand(const std::vector<std::string>& arguments) {
     Trace trace;
     if (!options.tracePath.empty()) trace.enable();
     HostInstance audio(library, trace);
-    const std::vector<ScriptEvent> script = loadScript(options, audio.pins());
-    const std::vector<StartValue> sets = checkSets(options, audio.pins());
+    EditorLists lists(library);
+    const std::vector<ScriptEvent> script = loadScript(options, audio.pins(), lists);
+    const std::vector<StartValue> sets = checkSets(options, audio.pins(), lists);
     checkOutputs(options, options.scriptPath == "-" ? "(standard input)" : options.scriptPath, script, audio);
     // A window session needs its display before anything is written.
     std::optional<X11Display> display;

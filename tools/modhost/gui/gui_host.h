@@ -43,6 +43,11 @@ public:
     std::string paint();
     // Drawing objects the last paint created and did not delete (still alive in the drawing table).
     int leftoverObjects() const { return leftoverObjects_; }
+    // The list the GUI object gave the pin at declaration `index` (SetPinList), empty for none.
+    std::string pinList(int32_t index) const {
+        return index >= 0 && index < static_cast<int32_t>(lists_.size()) ? lists_[static_cast<size_t>(index)]
+                                                                          : std::string();
+    }
     // GuiPaint on `canvas`, which has the panel's size.
     void paintOn(PanelCanvas& canvas);
     // The panel every paint and mouse event carries; a window changes it when the user resizes it.

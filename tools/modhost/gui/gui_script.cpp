@@ -78,17 +78,18 @@ bool parseKeys(const std::string& text, int32_t& keys) {
     return true;
 }
 
-std::vector<ScriptEvent> readScript(std::istream& in, const std::string& name, const PinTable& pins) {
+std::vector<ScriptEvent> readScript(std::istream& in, const std::string& name, const PinTable& pins,
+                                    EditorLists* lists) {
     std::vector<ScriptEvent> events;
     std::string raw;
     for (int number = 1; std::getline(in, raw); ++number)
-        if (auto event = parseScriptLine(raw, "script " + name, number, pins))
+        if (auto event = parseScriptLine(raw, "script " + name, number, pins, lists))
             events.push_back(std::move(*event));
     return events;
 }
 
 std::optional<ScriptEvent> parseScriptLine(std::string raw, const std::string& where, int number,
-                                           const PinTable& pins) {
+                                           const PinTable& pins, EditorLists* lists) {
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
     const LineReader reader(where, number);
     // A NUL would cut a text value short where the module reads it; such a script is no text.
@@ -120,7 +121,8 @@ std::optional<ScriptEvent> parseScriptLine(std::string raw, const std::string& w
             reader.fail(error.what());
         }
         if (!event.pin->isInput()) reader.fail(describePinForMessage(*event.pin) + " is an output");
-        const ParsedPinValue parsed = parsePinValue(*event.pin, raw.substr(equalsInRaw + 1));
+        const ParsedPinValue parsed =
+            parsePinValue(lists != nullptr ? lists->withList(*event.pin) : *event.pin, raw.substr(equalsInRaw + 1));
         if (!parsed.value) reader.fail(parsed.problem);
         event.value = *parsed.value;
     } else if (command == "paint") {

@@ -9,6 +9,7 @@
 #include "json.h"
 #include "library.h"
 #include "pin_table.h"
+#include "pin_values.h"
 
 namespace {
 
@@ -136,6 +137,7 @@ int runInfoCommand(const std::vector<std::string>& arguments) {
                              : "info: one library only, got '" + command.positionals[1] + "' too");
     const Library library(command.positionals.front());
     const ModuleReport report = inspect(library);
+    for (const std::string& note : defaultTextNotes(report.pins)) std::cerr << "modhost: note: " << note << '\n';
     if (command.options.empty())
         printText(report, std::cout);
     else

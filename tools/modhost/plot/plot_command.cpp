@@ -10,6 +10,7 @@
 #include "folder_checks.h"
 #include "plot_file.h"
 #include "plot_options.h"
+#include "standard_input_audio.h"
 
 namespace {
 
@@ -59,9 +60,16 @@ PlotOptions parsePlotOptions(const std::vector<std::string>& arguments) {
     return options;
 }
 
+// The file to plot; "-" is standard input, read whole, as render's --input PIN=- reads it.
 class SoundFile {
 public:
     explicit SoundFile(const std::string& path) {
+        if (path == "-") {
+            file_ = standardInput_.open(info_);
+            if (file_ == nullptr)
+                throw UsageError(std::string("cannot read audio from standard input: ") + sf_strerror(nullptr));
+            return;
+        }
         struct stat status {};
         if (stat(path.c_str(), &status) != 0) throw UsageError("audio file '" + path + "' does not exist");
         if (!S_ISREG(status.st_mode)) throw UsageError("audio file '" + path + "' is not a file");
@@ -77,6 +85,7 @@ public:
     SNDFILE* get() { return file_; }
 
 private:
+    StandardInputFile standardInput_;  // what file_ reads for "-"
     SF_INFO info_{};
     SNDFILE* file_ = nullptr;
 };
@@ -115,7 +124,9 @@ int runPlotCommand(const std::vector<std::string>& arguments) {
         done += got;
     }
     const std::string title =
-        options.title.empty() ? plotTitle(options.input, info.samplerate, info.frames) : options.title;
+        !options.title.empty() ? options.title
+                               : plotTitle(options.input == "-" ? "standard input" : options.input, info.samplerate,
+                                           info.frames);
     writePlot(options.output, data, layout, title)->commit();
     return 0;
 }

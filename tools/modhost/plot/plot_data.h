@@ -19,6 +19,12 @@ struct PlotColumn {
     bool used = false;  // false when no finite sample fell into the column
 };
 
+// An event of the session drawn over the strips: a thin line at its sample, labelled.
+struct PlotMarker {
+    int64_t sample = 0;
+    std::string label;  // "Gate=1", "message save"
+};
+
 struct PlotChannel {
     std::string name;
     std::vector<float> samples;       // every sample, when the stream is short
@@ -41,6 +47,15 @@ public:
     bool perSample() const { return perSample_; }
     const std::vector<PlotChannel>& channels() const { return channels_; }
     const std::optional<XyPair>& xy() const { return xy_; }
+    // Marks an event at `sample` (render --plot: every --at); events of one sample share a mark, their
+    // labels joined ("Record=1, Record=0").
+    void addMarker(int64_t sample, const std::string& label) {
+        if (!markers_.empty() && markers_.back().sample == sample)
+            markers_.back().label += ", " + label;
+        else
+            markers_.push_back({sample, label});
+    }
+    const std::vector<PlotMarker>& markers() const { return markers_; }
     // The X/Y pair's points, every `xyStep`-th frame, in order.
     const std::vector<std::pair<float, float>>& xyPoints() const { return xyPoints_; }
 
@@ -55,6 +70,7 @@ private:
     std::optional<XyPair> xy_;
     int64_t xyStep_ = 1;
     std::vector<std::pair<float, float>> xyPoints_;
+    std::vector<PlotMarker> markers_;
     int64_t taken_ = 0;
 };
 

@@ -34,6 +34,7 @@ constexpr Colour ink{0.15, 0.15, 0.15};
 constexpr Colour frameColour{0.62, 0.62, 0.62};
 constexpr Colour gridColour{0.91, 0.91, 0.91};
 constexpr Colour zeroColour{0.72, 0.72, 0.72};
+constexpr Colour markerColour{0.78, 0.12, 0.55};  // the session's events
 
 int32_t defaultStripHeight(int32_t channels) {
     if (channels <= 4) return 140;
@@ -302,6 +303,35 @@ PlotLayout plotLayout(PlotSize size, int32_t channels, bool withXy) {
 
 namespace {
 
+// The session's events: a thin line through every strip at the event's sample, its label at the top of
+// the first strip; labels closer than their width to the one before go a line lower (three lines).
+void drawMarkers(Painter& painter, const PlotData& data, const PlotLayout& layout, const Axis& time, double unit,
+                 double bottom) {
+    cairo_t* cr = painter.cr();
+    const double left = layout.timeLeft;
+    const double width = layout.timeWidth;
+    double lineEnds[3] = {-1e9, -1e9, -1e9};
+    for (const PlotMarker& marker : data.markers()) {
+        const double t = static_cast<double>(marker.sample) / data.sampleRate() * unit;
+        const double x = std::round(left + (t - time.low) / (time.high - time.low) * width) + 0.5;
+        cairo_set_line_width(cr, 1.0);
+        painter.colour(markerColour);
+        painter.line(x, layout.stripsTop, x, bottom);
+        cairo_select_font_face(cr, fontFace, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_set_font_size(cr, 9.0);
+        cairo_text_extents_t extents;
+        cairo_text_extents(cr, marker.label.c_str(), &extents);
+        // Right of the line, or left of it near the axis's end.
+        const bool leftOfLine = x + 3 + extents.x_advance > left + width;
+        const double start = leftOfLine ? x - 3 - extents.x_advance : x + 3;
+        int row = 0;
+        while (row < 2 && start < lineEnds[row] + 4) ++row;
+        lineEnds[row] = start + extents.x_advance;
+        painter.text(marker.label, leftOfLine ? x - 3 : x + 3, layout.stripsTop + 11 + 10 * row, leftOfLine ? 1.0 : 0.0,
+                     9.0);
+    }
+}
+
 std::string paintPlot(const PlotData& data, const PlotLayout& layout, const std::string& title) {
     Painter painter(layout.width, layout.height);
     cairo_t* cr = painter.cr();
@@ -332,6 +362,7 @@ std::string paintPlot(const PlotData& data, const PlotLayout& layout, const std:
         drawNameTag(painter, channel.name, frame.left, top - 7, colour);
         bottom = top + layout.stripHeight;
     }
+    drawMarkers(painter, data, layout, time, unit, bottom);
     painter.colour(ink);
     painter.text(inMilliseconds ? "time (ms)" : "time (s)", layout.timeLeft + layout.timeWidth, bottom + 34,
                  1.0, 11.0);

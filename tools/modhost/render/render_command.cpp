@@ -45,7 +45,8 @@ int runRenderCommand(const std::vector<std::string>& arguments) {
     Trace trace;
     if (!options.tracePath.empty()) trace.enable();
     HostInstance host(library, trace);
-    RenderPlan plan = planRender(options, host.pins());
+    EditorLists lists(library);
+    RenderPlan plan = planRender(options, host.pins(), lists);
     for (const std::string& note : plan.notes) std::cerr << "modhost: note: " << note << '\n';
     std::optional<RenderPlot> plot;
     if (!options.plotPath.empty())
@@ -66,7 +67,10 @@ int runRenderCommand(const std::vector<std::string>& arguments) {
     }
     WavWriter wav(*wavFile, static_cast<int32_t>(host.audioOutputs().size()), options.rate,
                   format.sndfileFormat);
-    if (plot) plot->follow(wav);
+    if (plot) {
+        plot->follow(wav);
+        plot->mark(plan.changes);
+    }
     RenderSummary summary(host);
     if (options.json) summary.follow(wav);
 

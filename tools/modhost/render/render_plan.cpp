@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "errors.h"
 
@@ -18,9 +19,15 @@ const PinInfo& settableInput(const PinTable& pins, const std::string& name, cons
     return pin;
 }
 
-PinValue parsedOrThrow(const PinInfo& pin, const std::string& text, const std::string& option) {
-    ParsedPinValue parsed = parsePinValue(pin, text);
+// The value, read with the pin's list or, where it declares none, its editor's; a list value outside the
+// list is taken (the module reads any value) with one note a pin.
+PinValue parsedOrThrow(const PinInfo& pin, const std::string& text, const std::string& option, EditorLists& lists,
+                       RenderPlan& plan, std::set<int32_t>& noted) {
+    const PinInfo listed = lists.withList(pin);
+    ParsedPinValue parsed = parsePinValue(listed, text);
     if (!parsed.value) throw UsageError(option + ": " + parsed.problem);
+    if (std::string note = outsideListNote(listed, *parsed.value); !note.empty() && noted.insert(pin.index).second)
+        plan.notes.push_back(option + ": " + note);
     return *parsed.value;
 }
 
@@ -34,14 +41,15 @@ void claim(std::map<int32_t, std::string>& claimed, const PinInfo& pin, const st
 
 }  // namespace
 
-RenderPlan planRender(const RenderOptions& options, const PinTable& pins) {
+RenderPlan planRender(const RenderOptions& options, const PinTable& pins, EditorLists& lists) {
     RenderPlan plan;
+    std::set<int32_t> noted;
     std::map<int32_t, std::string> claimed;
     std::map<int32_t, PinValue> setValues;
     for (const SetOption& set : options.sets) {
         const PinInfo& pin = settableInput(pins, set.pin, "--set");
         claim(claimed, pin, "--set");
-        setValues[pin.index] = parsedOrThrow(pin, set.value, "--set");
+        setValues[pin.index] = parsedOrThrow(pin, set.value, "--set", lists, plan, noted);
     }
     for (const InputOption& input : options.inputs) {
         const PinInfo& pin = settableInput(pins, input.pin, "--input");
@@ -65,9 +73,8 @@ RenderPlan planRender(const RenderOptions& options, const PinTable& pins) {
             plan.startValues.push_back({&pin, set->second});
             continue;
         }
-        ParsedPinValue fallback = defaultPinValue(pin);
-        if (!fallback.problem.empty()) plan.notes.push_back(fallback.problem);
-        plan.startValues.push_back({&pin, *fallback.value});
+        // A default that does not fit its kind starts at 0; info and validate say so, not every render.
+        plan.startValues.push_back({&pin, *defaultPinValue(pin).value});
     }
 
     int32_t channels = 0;
@@ -95,7 +102,7 @@ RenderPlan planRender(const RenderOptions& options, const PinTable& pins) {
             continue;
         }
         const PinInfo& pin = settableInput(pins, at.pin, "--at");
-        plan.changes.push_back({at.sample, &pin, parsedOrThrow(pin, at.value, "--at"), std::nullopt});
+        plan.changes.push_back({at.sample, &pin, parsedOrThrow(pin, at.value, "--at", lists, plan, noted), std::nullopt});
     }
     std::stable_sort(plan.changes.begin(), plan.changes.end(),
                      [](const TimedChange& a, const TimedChange& b) { return a.sample < b.sample; });

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "audio_file.h"
+#include "editor_lists.h"
 #include "pin_table.h"
 #include "pin_values.h"
 #include "render_options.h"
@@ -39,5 +40,5 @@ struct RenderPlan {
     std::vector<std::string> notes;  // said once on stderr; not errors
 };
 
-// `pins` must outlive the plan: it points into it.
-RenderPlan planRender(const RenderOptions& options, const PinTable& pins);
+// `pins` must outlive the plan: it points into it. List values are read with `lists`.
+RenderPlan planRender(const RenderOptions& options, const PinTable& pins, EditorLists& lists);

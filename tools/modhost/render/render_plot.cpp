@@ -30,6 +30,20 @@ void RenderPlot::follow(WavWriter& wav) {
     wav.addTap([this](const float* interleaved, int64_t frames) { data_->take(interleaved, frames); });
 }
 
+void RenderPlot::mark(const std::vector<TimedChange>& changes) {
+    for (const TimedChange& change : changes) {
+        std::string label;
+        if (change.message) {
+            for (int i = 0; i < 4; ++i) label += static_cast<char>(change.message->id >> (8 * i));
+            label = "message " + label;
+        } else {
+            label = change.pin->name + "=" + formatPinValue(change.value);
+        }
+        if (label.size() > 40) label = label.substr(0, 37) + "...";
+        data_->addMarker(change.sample, label);
+    }
+}
+
 void RenderPlot::prepare() {
     file_ = writePlot(path_, *data_, layout_, heading_);
 }

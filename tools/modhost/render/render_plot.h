@@ -11,6 +11,7 @@
 #include "output_file.h"
 #include "plot_data.h"
 #include "plot_picture.h"
+#include "render_plan.h"
 
 class RenderPlot {
 public:
@@ -21,6 +22,8 @@ public:
 
     // Every block the WAV takes is drawn as well.
     void follow(WavWriter& wav);
+    // The session's events (pin changes and messages) are marked at their samples.
+    void mark(const std::vector<TimedChange>& changes);
     // Draws the picture into its temporary file; raises RunError when it cannot.
     void prepare();
     // Puts the picture in place.

@@ -8,5 +8,6 @@ RenderPlot::RenderPlot(const std::string&, std::optional<XyPair>, const HostInst
 }
 
 void RenderPlot::follow(WavWriter&) {}
+void RenderPlot::mark(const std::vector<TimedChange>&) {}
 void RenderPlot::prepare() {}
 void RenderPlot::commit() {}

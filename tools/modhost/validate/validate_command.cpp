@@ -23,6 +23,7 @@
 #include "module_search.h"
 #endif
 #include "number_text.h"
+#include "pin_values.h"
 #include "validate_checks.h"
 #include "validate_child.h"
 #include "validate_in_process.h"
@@ -187,6 +188,22 @@ struct ModuleChecks {
     std::vector<Check> checks;
 };
 
+// Objects made only to be described need no host: every opcode gets 0.
+intptr_t silentHost(void*, int32_t, int32_t, intptr_t, void*, float) {
+    return 0;
+}
+
+// What the default texts of the library's pins make of them, once per library (the checks start such
+// pins as every command does).
+void printDefaultTextNotes(const std::string& library) {
+    const Library lib(library);
+    SEPlug* audio = lib.make(SE_PLUG_AUDIO, &silentHost, nullptr);
+    if (audio == nullptr) return;
+    for (const std::string& note : defaultTextNotes(PinTable::describe(audio)))
+        std::cerr << "modhost: note: " << note << '\n';
+    disposePlug(audio);
+}
+
 // Every library refused or accepted, and its checks planned, before any check runs.
 std::vector<ModuleChecks> planModules(ValidateOptions& options) {
     std::vector<ModuleChecks> modules;
@@ -204,9 +221,17 @@ std::vector<ModuleChecks> planModules(ValidateOptions& options) {
             throw RunError("'" + options.library + "': makeModule failed while its kinds were asked");
         if ((kinds & SE_PLUG_AUDIO) == 0) throw UsageError("'" + options.library + "' makes no audio object");
         ModuleChecks module{options.library, {}};
-        for (Check& check : plannedChecks(options, kinds))
-            if (options.only.empty() || checkNameMatches(check.name, options.only))
+        bool anyPicked = false;
+        for (Check& check : plannedChecks(options, kinds)) {
+            if (!options.only.empty() && !checkNameMatches(check.name, options.only)) continue;
+            anyPicked = true;
+            if (options.exclude.empty() || !checkNameMatches(check.name, options.exclude))
                 module.checks.push_back(check);
+        }
+        if (anyPicked && module.checks.empty())
+            throw UsageError("--exclude: every check of '" + options.library + "'" +
+                             (options.only.empty() ? "" : " that --only picks") + " matches '" + options.exclude +
+                             "' (see modhost validate LIB --list)");
         if (module.checks.empty())
             throw UsageError("--only: no check of '" + options.library + "' matches '" + options.only +
                              "' (see modhost validate LIB --list)");
@@ -273,6 +298,7 @@ int runValidateCommand(const std::vector<std::string>& arguments) {
                  "runtime takes without waiting (a std::mutex over winpthreads) calls none and is not "
                  "counted\n";
 #endif
+    for (const ModuleChecks& module : modules) printDefaultTextNotes(module.library);
     JsonWriter json;
     if (several) json.beginArray();
     int failedModules = 0;

@@ -4,7 +4,8 @@
 const char* const validateHelp =
     R"(Usage: modhost validate LIB... [--seed N] [--rates LIST] [--blocks LIST]
                                [--repeat N] [--timeout S] [--only PATTERN]
-                               [--list] [--quiet] [--in-process] [--json]
+                               [--exclude PATTERN] [--list] [--quiet]
+                               [--in-process] [--json]
 
 Runs every check on each object kind the library makes, each in a child process
 of its own (a crash or hang fails that check), one line per check ('pass' or
@@ -17,7 +18,8 @@ Checks:
   audio description   getModuleProperties 0 to 3, DescribePin past the last
                       pin, unique names, valid kinds and flags, readable defaults
   audio life cycle    make and dispose 100 times, activate twice, dispose
-                      without activate, rate and block changes in between
+                      without activate, rate and block changes in between; no
+                      memory that grows with every instance's life
   audio processing    per rate and block: silent, constant, noise and streaming
                       inputs under random pin events at random offsets; every
                       output sample written unless announced constant, nothing
@@ -26,7 +28,11 @@ Checks:
                       only once outputs are constant and still (every other
                       suspension is not honoured and the outputs must hold),
                       no allocator, lock, system call (file, device, network,
-                      process) or sleep or wait inside the process routine
+                      process) or sleep or wait inside the process routine,
+                      no write past a buffer or read past an input (guard
+                      samples), at most 256 KiB of stack a call, no routine
+                      slower than real time; then a fresh instance without
+                      events (inputs at 1, then 0): no denormal output
   gui open and paint  open with flag 0 and 1, paint from 1x1 to 2000x1200, then
                       220 paints of one panel: no drawing object left alive
                       after a paint, no memory that grows with every paint
@@ -34,7 +40,8 @@ Checks:
                       pin changes and button releases; file dialogs answered
                       at random: cancel, a file in the check's folder, one in
                       a read-only or a missing folder, a path longer than any
-                      buffer; no drawing object left alive after its paints
+                      buffer; then drags from a grid over the panel, painted
+                      mid-drag; no drawing object left alive after its paints
 
 Options:
   --seed N        first seed of the random events (1)
@@ -49,6 +56,9 @@ Options:
                   every later check gets a quarter of its time (1 to 5 s)
   --only PATTERN  run only the checks whose names hold PATTERN, or match it as
                   a glob when it has * ? or [ ("rate 44100", "gui*")
+  --exclude PATTERN
+                  leave out the checks whose names hold PATTERN or match it
+                  as a glob, after --only ("gui*", "block 4096")
   --list          print the names of the checks that would run; run none
   --quiet         print only the failed checks and the verdicts
   --in-process    run the checks in modhost's own process, one after another,

@@ -35,7 +35,7 @@ std::optional<int64_t> integerIn(const std::string& text, int64_t low, int64_t h
 ValidateOptions parseValidateOptions(const std::vector<std::string>& arguments) {
     std::vector<OptionSpec> known = {{"--seed", true},       {"--rates", true},   {"--blocks", true},
                                      {"--repeat", true},     {"--timeout", true}, {"--json", false},
-                                     {"--list", false},      {"--only", true},    {"--quiet", false},
+                                     {"--list", false},      {"--only", true}, {"--exclude", true},    {"--quiet", false},
                                      {"--in-process", false}};
 #if defined(_WIN32)
     known.insert(known.end(), {{"--child-check", true},
@@ -74,6 +74,10 @@ ValidateOptions parseValidateOptions(const std::vector<std::string>& arguments) 
             options.json = true;
         } else if (option.name == "--list") {
             options.list = true;
+        } else if (option.name == "--exclude") {
+            if (option.value.empty())
+                throw UsageError("--exclude: give a part of a check's name (see --list)");
+            options.exclude = option.value;
         } else if (option.name == "--only") {
             if (option.value.empty()) throw UsageError("--only: give a part of a check's name (see --list)");
             options.only = option.value;

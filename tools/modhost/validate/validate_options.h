@@ -17,6 +17,7 @@ struct ValidateOptions {
     int32_t timeoutSeconds = 0;
     bool list = false;       // --list: name the checks, run none
     std::string only;        // --only PATTERN: the checks whose names match; empty: all
+    std::string exclude;     // --exclude PATTERN: the checks whose names match are left out; empty: none
     bool quiet = false;      // --quiet: only failures and the verdict
     bool inProcess = false;  // --in-process: no child processes, for a debugger
 #if defined(_WIN32)
