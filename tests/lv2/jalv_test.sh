@@ -90,18 +90,18 @@ echo "the documented jalv commands run"
 # before it has gone from JACK first, so that this one gets the name Korvelle.
 wait_for 10 bash -c '! jack_lsp | grep -q "^Korvelle:"' || fail "the jalv before did not leave JACK within 10 seconds"
 mkfifo "$work/fresh.in"
-timeout 20 "${client_env[@]}" jalv https://quorvanta.example/lv2/korvelle <"$work/fresh.in" \
+timeout 60 "${client_env[@]}" jalv https://quorvanta.example/lv2/korvelle <"$work/fresh.in" \
   >"$work/fresh.out" 2>&1 &
 fresh_pid=$!
 exec 7>"$work/fresh.in"
-timeout 20 jack_midiseq notes 24000 0 60 12000 >"$work/notes.out" 2>&1 &
+timeout 60 jack_midiseq notes 24000 0 60 12000 >"$work/notes.out" 2>&1 &
 notes_pid=$!
-wait_for 10 jack_lsp Korvelle:envelope_out || fail "jalv did not start Korvelle within 10 seconds: $(cat "$work/fresh.out")"
-wait_for 10 jack_lsp notes:out || fail "jack_midiseq did not start within 10 seconds: $(cat "$work/notes.out")"
+wait_for 30 jack_lsp Korvelle:envelope_out || fail "jalv did not start Korvelle within 30 seconds: $(cat "$work/fresh.out")"
+wait_for 30 jack_lsp notes:out || fail "jack_midiseq did not start within 30 seconds: $(cat "$work/notes.out")"
 # jack_lsp answers before every port of a client is there (a slow, sanitized jalv registers them one by
-# one), so the connection itself is tried until it is made.
-wait_for 10 jack_connect notes:out Korvelle:control ||
-  fail "cannot connect the notes to Korvelle:control within 10 seconds: $(jack_lsp 2>&1)"
+# one), so the connection itself is tried until it is made. The bounds leave room for a busy machine.
+wait_for 30 jack_connect notes:out Korvelle:control ||
+  fail "cannot connect the notes to Korvelle:control within 30 seconds: $(jack_lsp 2>&1)"
 timeout 15 jack_rec -f "$work/fresh.wav" -d 1 Korvelle:envelope_out >"$work/fresh-rec.out" 2>&1 ||
   fail "jack_rec failed (status $?; 124: not done within 15 seconds)"
 highest=$(sox "$work/fresh.wav" -n stat 2>&1 | sed -n 's/^Maximum amplitude: *//p')

@@ -20,9 +20,10 @@ run render "Modüle-Ω/Sorbelin.dll" --length 100 -o "Ω-Welle.wav" || fail "ren
 run render "Modüle-Ω/Sorbelin.dll" --input "Input=Ω-Welle.wav" --set On/Off=1 -o "日本.wav" ||
   fail "render from Ω-Welle.wav into 日本.wav: $(cat err.txt)"
 [ -s "日本.wav" ] || fail "no 日本.wav"
-ls -A | sort >names.txt
-[ "$(cat names.txt)" = "$(printf '%s\n' Modüle-Ω err.txt names.txt out.txt Ω-Welle.wav 日本.wav | sort)" ] ||
-  fail "the folder holds: $(tr '\n' ' ' <names.txt)"
+# The listing goes into a variable: a file made by the redirection of a pipeline may or may not be listed.
+names=$(ls -A | sort)
+[ "$names" = "$(printf '%s\n' Modüle-Ω err.txt out.txt Ω-Welle.wav 日本.wav | sort)" ] ||
+  fail "the folder holds: $(tr '\n' ' ' <<<"$names")"
 
 status=0
 run render "Modüle-Ω/Sorbelin.dll" --input "Input=missing-日本.wav" -o x.wav || status=$?

@@ -166,11 +166,17 @@ TEST_F(KorvelleGuiTest, BadScriptsAndOptionsAreRefusedBeforeAnythingIsWritten) {
         {"pin Nope=1\n", {}, "unknown pin 'Nope'"},
         {"pin End Seg=x\n", {}, "does not fit pin 5 'End Seg'"},
         {"pin Envelope Out=1\n", {}, "is an output"},
-        {"render 10\n", {}, "'render' needs -o OUT.wav"},
+        {"render 10\n", {}, "script script.txt line 1: 'render' needs -o OUT.wav"},
         {"render ten\n", {"-o", "x.wav"}, "'render' needs a sample count"},
         {"paint\n", {}, "'paint' needs a file name"},
+        // The session writes PNG pictures and float WAV sound only: another name would hold the wrong format.
+        {"paint panel.jpg\n", {}, "script script.txt line 1: 'panel.jpg' does not end in .png"},
+        {"render 10\n", {"-o", "x.flac"}, "-o: 'x.flac' does not end in .wav"},
+        {"take t.mp3\n", {}, "script script.txt line 1: 't.mp3' does not end in .wav"},
+        {"", {"--take", "t.aiff"}, "--take: 't.aiff' does not end in .wav"},
         {"print\n", {}, "'print' needs a pin"},
-        {"", {"--size", "0x10"}, "--size"},
+        {"", {"--size", "0x10"}, "--size: '0x10' needs a width and a height from 1 to 16384"},
+        {"", {"--size", "100x100000"}, "--size: '100x100000' needs a width and a height from 1 to 16384"},
         {"", {"--size", "400"}, "WxH"},
         {"", {"--set", "Gate"}, "PIN=VALUE"},
         {"", {"--set", "End Seg=1", "--set", "End Seg=2"}, "given twice"},
@@ -233,7 +239,9 @@ TEST_F(KorvelleGuiTest, UndoAndRedoStepThroughTheShapes) {
         at = end + 1;
     }
     ASSERT_EQ(printed.size(), 18u) << result.out;
-    const auto shape = [&printed](size_t from) { return printed[from] + printed[from + 1] + printed[from + 2]; };
+    const auto shape = [&printed](size_t from) {
+        return printed[from] + printed[from + 1] + printed[from + 2];
+    };
     EXPECT_EQ(printed[0], "End Seg=3\n") << "the STAGES step";
     EXPECT_NE(printed[3], "Horiz Zoom=1\n") << "the zoom took";
     EXPECT_EQ(shape(4), dragged) << "the first undo takes back the STAGES step, not the zoom";

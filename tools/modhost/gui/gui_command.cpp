@@ -22,6 +22,7 @@
 #include "gui_window.h"
 #include "host_instance.h"
 #include "library.h"
+#include "number_text.h"
 #include "output_file.h"
 #include "panel_canvas.h"
 #include "trace.h"
@@ -61,24 +62,40 @@ std::vector<StartValue> checkSets(const GuiOptions& options, const PinTable& pin
     return sets;
 }
 
+// The session writes its pictures as PNG and its sound as float WAV, whatever the names say: a name
+// that promises another format is refused, as plot and render refuse formats they do not write.
+void requireEnding(const std::string& where, const std::string& path, const std::string& ending,
+                   const std::string& what) {
+    const std::string tail =
+        lowered(path.size() >= ending.size() ? path.substr(path.size() - ending.size()) : "");
+    if (tail != ending)
+        throw UsageError(where + "'" + path + "' does not end in " + ending + " (" + what + ")");
+}
+
 // What an event needs beyond its own line: -o for a render, files that are no folders, outputs for a take.
 void checkEvent(const ScriptEvent& event, const std::string& source, const GuiOptions& options,
                 const HostInstance& audio) {
     const std::string where = source + " line " + std::to_string(event.line) + ": ";
     if (event.kind == ScriptEvent::Kind::render && options.output.empty())
         throw UsageError(where + "'render' needs -o OUT.wav");
-    if (event.kind == ScriptEvent::Kind::paint) refuseFolder(event.file, "the picture");
+    if (event.kind == ScriptEvent::Kind::paint) {
+        refuseFolder(event.file, "the picture");
+        requireEnding(where, event.file, ".png", "pictures are PNG");
+    }
     if (event.kind == ScriptEvent::Kind::take) {
         if (audio.audioOutputs().empty()) throw UsageError(where + "the module has no audio output to take");
         refuseFolder(event.file.empty() ? options.takePath : event.file, "the take");
+        if (!event.file.empty()) requireEnding(where, event.file, ".wav", "takes are WAV files");
     }
 }
 
-void checkOutputs(const GuiOptions& options, const std::vector<ScriptEvent>& script,
-                  const HostInstance& audio) {
-    for (const ScriptEvent& event : script) checkEvent(event, "script", options, audio);
+void checkOutputs(const GuiOptions& options, const std::string& scriptName,
+                  const std::vector<ScriptEvent>& script, const HostInstance& audio) {
+    for (const ScriptEvent& event : script) checkEvent(event, "script " + scriptName, options, audio);
+    requireEnding("--take: ", options.takePath, ".wav", "takes are WAV files");
     if (!options.output.empty()) {
         refuseFolder(options.output, "the output");
+        requireEnding("-o: ", options.output, ".wav", "the session's sound is a WAV file");
         if (audio.audioOutputs().empty())
             throw UsageError("the module has no audio output to write to '" + options.output + "'");
     }
@@ -116,7 +133,7 @@ int runGuiCommand(const std::vector<std::string>& arguments) {
     EditorLists lists(library);
     const std::vector<ScriptEvent> script = loadScript(options, audio.pins(), lists);
     const std::vector<StartValue> sets = checkSets(options, audio.pins(), lists);
-    checkOutputs(options, script, audio);
+    checkOutputs(options, options.scriptPath == "-" ? "(standard input)" : options.scriptPath, script, audio);
     // A window session needs its display before anything is written.
     std::optional<X11Display> display;
     if (options.window) display.emplace(options.display);
@@ -179,8 +196,9 @@ int runGuiCommand(const std::vector<std::string>& arguments) {
             *display, gui, audio, events, trace, console ? &*console : nullptr,
             [&](const ScriptEvent& event) { checkEvent(event, "console", options, audio); });
         dialogs.setChooser([&session](const FileChoice& choice) { return session.chooseFile(choice); });
-        dialogs.setBoxShower(
-            [&session](const std::string& caption, const std::string& text) { session.showBox(caption, text); });
+        dialogs.setBoxShower([&session](const std::string& caption, const std::string& text) {
+            session.showBox(caption, text);
+        });
         session.run(windowTitle(library), options.parentWindow, options.scale);
         dialogs.setChooser(nullptr);
         dialogs.setBoxShower(nullptr);

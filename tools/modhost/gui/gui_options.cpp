@@ -67,8 +67,15 @@ GuiOptions parseGuiOptions(const std::vector<std::string>& arguments) {
             if (x == std::string::npos)
                 throw UsageError("--size: '" + option.value + "' is not of the form WxH (as in 400x200)");
             const std::string_view text(option.value);
-            options.width = integerIn(option, text.substr(0, x), 1, maxPanelSide);
-            options.height = integerIn(option, text.substr(x + 1), 1, maxPanelSide);
+            const auto width = parseInteger(text.substr(0, x));
+            const auto height = parseInteger(text.substr(x + 1));
+            // The pair is named as given: "is not an integer" would be wrong for the whole of "0x0".
+            if (!width || !height || *width < 1 || *height < 1 || *width > maxPanelSide ||
+                *height > maxPanelSide)
+                throw UsageError("--size: '" + option.value + "' needs a width and a height from 1 to " +
+                                 std::to_string(maxPanelSide) + " (as in 400x200)");
+            options.width = static_cast<int32_t>(*width);
+            options.height = static_cast<int32_t>(*height);
             options.sizeGiven = true;
         } else if (name == "--set") {
             const size_t equals = option.value.find('=');
