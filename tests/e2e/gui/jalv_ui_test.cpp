@@ -122,6 +122,9 @@ protected:
                 << why;
         ModhostTest::SetUp();
         std::filesystem::create_directories(path("home/.local/share"));
+        // Qt makes /tmp/runtime-USER when it finds no runtime folder, and leaves it.
+        std::filesystem::create_directories(path("run"));
+        std::filesystem::permissions(path("run"), std::filesystem::perms::owner_all);
         server_ = std::make_unique<XvfbServer>("3840x2160x24");  // a 4K screen, room for jalv at 2x
         ASSERT_FALSE(server_->display().empty()) << server_->why();
         client_ = std::make_unique<XTestClient>(server_->display());
@@ -154,8 +157,8 @@ protected:
         return saved_;
     }
 
-    // Also a home in the test's folder: GTK's file chooser records every folder saved in
-    // recently-used.xbel there, not in the user's.
+    // Also a home and a runtime folder in the test's folder: GTK's file chooser records every folder
+    // saved in recently-used.xbel there, not in the user's, and Qt makes no folder in /tmp.
     std::vector<std::pair<std::string, std::string>> jackEnvironment() const {
         std::vector<std::pair<std::string, std::string>> environment = {
             {"JACK_DEFAULT_SERVER", jackName_},
@@ -167,7 +170,8 @@ protected:
             {"HOME", path("home")},
             {"XDG_CONFIG_HOME", path("home/.config")},
             {"XDG_CACHE_HOME", path("home/.cache")},
-            {"XDG_DATA_HOME", path("home/.local/share")}};
+            {"XDG_DATA_HOME", path("home/.local/share")},
+            {"XDG_RUNTIME_DIR", path("run")}};
         return environment;
     }
 
