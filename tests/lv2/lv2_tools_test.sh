@@ -24,7 +24,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 case $check in
   validate)
-    # Against the LV2 specification's own schemas only, the list lv2_validate passes to sord_validate:
+    # Against the schema bundles lv2-dev installs only, the list lv2_validate passes to sord_validate:
     # the other bundles in the system's LV2 folder are no schemas, and their faults are not ours.
     for bundle in "$build"/lv2/*.lv2; do
       out=$(lv2_validate "$bundle"/*.ttl 2>&1) || fail "lv2_validate $bundle: $out"
