@@ -120,6 +120,10 @@ BENCHMARK_CAPTURE(BM_FullyOff, perSample, {RenderForm::perSample})->Apply(blockS
 BENCHMARK_CAPTURE(BM_FullyOff, chunked, {RenderForm::chunked})->Apply(blockSizes);
 BENCHMARK_CAPTURE(BM_FullyOff, chunkedVector128, {RenderForm::chunkedVector128})->Apply(blockSizes);
 BENCHMARK_CAPTURE(BM_FullyOff, chunkedAvx2, {RenderForm::chunkedAvx2})->Apply(blockSizes);
+// Calls of one chunk (8 to 64 samples): their times split into what every call of one chunk costs
+// and what each sample adds (bench/fixed_cost_table.py).
+BENCHMARK_CAPTURE(BM_FullyOn, oneChunkAvx2, {RenderForm::chunkedAvx2})
+    ->ArgName("block")->Arg(8)->Arg(16)->Arg(32)->Arg(64);
 // Fully on at the rates hosts offer, in the form the processor runs (chosen at activation); each is
 // the only instance alive, so it builds its own table.
 BENCHMARK_CAPTURE(BM_FullyOn, rate44100, {RenderForm::perSample, false, 44100.0f, true})->Apply(blockSizes);

@@ -8,6 +8,10 @@ repetitions (F multiplies the noise of t32 by 33, and the noise of a shared mach
 repetition down), and the ratio of the 1024 figure to the 128 one (above 1: longer runs cost more per
 frame).
 
+For every benchmark run at 8, 16, 32 and 64 samples and not at 1024 (calls of one chunk of the chunked
+ensemble forms): the median ns a call at each, the ns each sample adds from 32 to 64 (s) and the cost
+of a call of one chunk besides its samples (t32 - 32 s).
+
     bench/fixed_cost_table.py lv2.json [ensemble.json ...]
 """
 
@@ -65,6 +69,24 @@ def main(paths):
         print(
             f"| `{family}` | {t[1]:.1f} | {t[32]:.2f} | {t[128]:.2f} | {t[1024]:.2f} | {fixed_cost(t):.1f} | "
             f"{fixed_cost(fastest[family]):.1f} | {t[1024] / t[128]:.2f} |"
+        )
+    one_chunk_table(medians)
+
+
+def one_chunk_table(medians):
+    rows = [(family, t) for family, t in medians.items()
+            if all(length in t for length in (8, 16, 32, 64)) and 1024 not in t]
+    if not rows:
+        return
+    print()
+    print("| benchmark | ns a call at 8 | 16 | 32 | 64 | s, ns a sample | a call besides its samples |")
+    print("|---|---|---|---|---|---|---|")
+    for family, t in rows:
+        call = {length: t[length] * length for length in (8, 16, 32, 64)}
+        sample = (call[64] - call[32]) / 32
+        print(
+            f"| `{family}` | {call[8]:.1f} | {call[16]:.1f} | {call[32]:.1f} | {call[64]:.1f} | {sample:.2f} | "
+            f"{call[32] - 32 * sample:.1f} |"
         )
 
 

@@ -155,7 +155,7 @@ void HostInstance::process(int32_t offset, int32_t count) {
     plug_->process(plug_, offset, count);
     if (afterRoutine_ != nullptr) afterRoutine_();
     inRoutine_ = false;
-    checkGuards();
+    if (watchGuards_) checkGuards();
     outputs_.settle(offset, count, clock_, trace_);
     clock_ += count;
     suspendIfAllowed();

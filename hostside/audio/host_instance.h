@@ -58,8 +58,11 @@ public:
     // past a buffer changes them, and one that reads past an input carries the pattern to its output.
     static constexpr uint32_t guardBits = 0x7FC0DEADu;
     static constexpr int32_t guardSamples = 16;
+    // Whether every call of the routine is followed by a look at all guard samples (validate's check;
+    // off by default, so a render does not pay for it every block).
+    void watchGuards(bool on) { watchGuards_ = on; }
     // The first guard sample a call of the routine changed, as "wrote past the end of the buffer of
-    // output 2" (or before its start, or of an input), over every call so far; empty while none did.
+    // output 2" (or before its start, or of an input), over every watched call so far; empty while none did.
     const std::string& guardDamage() const { return guardDamage_; }
     // Positions of the audio output pins, in pin order.
     const std::vector<int32_t>& audioOutputs() const { return audioOutputs_; }
@@ -180,5 +183,6 @@ private:
     void (*afterRoutine_)() = nullptr;
     bool inRoutine_ = false;
     CallCounts counts_;
+    bool watchGuards_ = false;
     std::string guardDamage_;
 };

@@ -96,6 +96,7 @@ public:
         host_.setBlockSize(blockSize);
         host_.activate();
         host_.setRoutineWatch(&beforeRoutine, &afterRoutine);
+        host_.watchGuards(true);
         for (const PinInfo* pin : inputs_) host_.sendPinState(*pin, SE_STATE_ONE_OFF);
     }
 
