@@ -49,23 +49,11 @@ std::vector<ModulePin> describePins(SEPlug* plug) {
 }
 
 std::vector<ListLabel> listLabels(const std::string& listText) {
-    std::vector<ListLabel> labels;
-    if (listText.empty()) return labels;
-    size_t start = 0;
-    for (int32_t position = 0;; ++position) {
-        const size_t comma = listText.find(',', start);
-        const std::string item =
-            listText.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        const size_t equals = item.rfind('=');
+    return listEntries<int32_t>(listText, [](const std::string& text) -> std::optional<int32_t> {
         int32_t value = 0;
-        if (equals != std::string::npos && parseInt(item.substr(equals + 1), value))
-            labels.push_back({item.substr(0, equals), value});
-        else
-            labels.push_back({item, position});
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
-    return labels;
+        if (parseInt(text, value)) return value;
+        return std::nullopt;
+    });
 }
 
 double defaultNumber(const ModulePin& pin) {

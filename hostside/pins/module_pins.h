@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "list_text.h"
 #include "se_abi.h"
 
 namespace lv2adapter {
@@ -25,10 +26,7 @@ struct ModulePin {
     bool inAudioArray() const { return position >= 0; }
 };
 
-struct ListLabel {
-    std::string label;
-    int32_t value;
-};
+using ListLabel = ListEntry<int32_t>;
 
 // DescribePin for index 0, 1, ... until the object answers 0 (PinTable::describe), as a plug-in keeps them.
 std::vector<ModulePin> describePins(SEPlug* plug);

@@ -5,37 +5,16 @@
 #include <vector>
 
 #include "json.h"
+#include "list_text.h"
 #include "number_text.h"
 #include "wide_text.h"
 
 namespace {
 
-struct ListLabel {
-    std::string label;
-    int64_t value;
-};
+using ListLabel = ListEntry<int64_t>;
 
-// List texts are "No,Yes" (values by position) or "label=value" pairs, and may mix the two.
 std::vector<ListLabel> listLabels(const std::string& listText) {
-    std::vector<ListLabel> labels;
-    if (listText.empty()) return labels;
-    size_t start = 0;
-    for (int64_t position = 0;; ++position) {
-        const size_t comma = listText.find(',', start);
-        const std::string item =
-            listText.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        const size_t equals = item.rfind('=');
-        const auto value = equals == std::string::npos
-                               ? std::nullopt
-                               : parseInteger(std::string_view(item).substr(equals + 1));
-        if (value)
-            labels.push_back({item.substr(0, equals), *value});
-        else
-            labels.push_back({item, position});
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
-    return labels;
+    return listEntries<int64_t>(listText, [](const std::string& text) { return parseInteger(text); });
 }
 
 std::string labelChoices(const std::vector<ListLabel>& labels) {
